@@ -1,0 +1,211 @@
+// The Linux side of Tools: environment, folders, file status and file replacement.
+#include "Tools.h"
+
+#include "AppException.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int knownFolderError = 38;
+constexpr int writingError = 41;
+
+const char* const programFilesFolder = "/usr";
+const char* const programFilesX86Folder = "/opt";
+const char* const dataFolderName = "Quenrix/DHCP Server";
+
+// $HOME, else the home folder of the user's account; empty when there is none.
+std::string GetHomeDirectory()
+{
+    const std::string home = Tools::GetEnv("HOME");
+    if (!home.empty())
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, &buffer[0], buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return std::string();
+}
+
+// An XDG folder: the variable when it is set and not empty, else fallback under the home folder.
+std::string GetUserFolder(const char* variable, const char* fallback)
+{
+    const std::string value = Tools::GetEnv(variable);
+    if (!value.empty())
+        return value;
+    const std::string home = GetHomeDirectory();
+    return home.empty() ? home : Tools::AppendPath(home, fallback);
+}
+
+void MakeDirectories(const std::string& path, mode_t mode)
+{
+    for (std::size_t end = path.find('/', 1); ; end = path.find('/', end + 1))
+    {
+        const std::string part = path.substr(0, end);
+        if (!part.empty())
+            mkdir(part.c_str(), mode);
+        if (end == std::string::npos)
+            break;
+    }
+}
+
+bool WriteAll(int fd, const std::string& content)
+{
+    std::size_t written = 0;
+    while (written < content.size())
+    {
+        const ssize_t count = write(fd, content.data() + written, content.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+// Creates a new file beside fileName; gives its descriptor, or -1.
+int CreateTemporaryFile(const std::string& fileName, std::string& temporaryName)
+{
+    static std::atomic<unsigned int> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        temporaryName = fileName + ".tmp-" + Tools::IntToString(static_cast<int>(getpid())) + "-" +
+                        Tools::IntToString(static_cast<int>(counter++ & 0x7FFFFFFF));
+        const int fd = open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+}
+
+namespace Tools
+{
+void ReplaceFileContent(const std::string& fileName, const std::string& content)
+{
+    std::string temporaryName;
+    const int fd = CreateTemporaryFile(fileName, temporaryName);
+    if (fd < 0)
+        throw AppException(writingError);
+
+    struct stat old{};
+    if (lstat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        fchmod(fd, old.st_mode & 07777);
+    bool written = WriteAll(fd, content) && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporaryName.c_str(), fileName.c_str()) != 0)
+    {
+        unlink(temporaryName.c_str());
+        throw AppException(writingError);
+    }
+}
+
+bool FileExists(const std::string& fileName)
+{
+    struct stat status{};
+    return stat(fileName.c_str(), &status) == 0;
+}
+
+std::string GetEnv(const std::string& name)
+{
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
+}
+
+std::string GetTempDirectory()
+{
+    if (const char* temp = std::getenv("TEMP"))
+        return std::string(temp) + "/";
+    const std::string cache = GetUserFolder("XDG_CACHE_HOME", ".cache");
+    if (cache.empty())
+        return cache;
+    if (!DirectoryExists(cache))
+        MakeDirectories(cache, 0700);
+    return cache + "/";
+}
+
+std::string GetWorkingDirectory()
+{
+    std::string buffer(256, '\0');
+    while (getcwd(&buffer[0], buffer.size()) == nullptr)
+    {
+        if (errno != ERANGE)
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+}
+
+void ChangeDirectory(const std::string& path)
+{
+    if (chdir(path.c_str()) != 0)
+        return;  // not reported: the process stays where it is
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    struct stat status{};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void MakeDirectory(const std::string& path)
+{
+    MakeDirectories(path, 0777);
+}
+
+std::string GetKnownFolderPath(int csidl)
+{
+    switch (csidl)
+    {
+    case CSIDL_PROGRAM_FILES:
+        return programFilesFolder;
+    case CSIDL_PROGRAM_FILESX86:
+        return programFilesX86Folder;
+    case CSIDL_LOCAL_APPDATA:
+    {
+        const std::string folder = GetUserFolder("XDG_DATA_HOME", ".local/share");
+        if (folder.empty())
+            throw AppException(knownFolderError);
+        if (!DirectoryExists(folder))
+            MakeDirectory(folder);
+        if (!DirectoryExists(folder))
+            throw AppException(knownFolderError);
+        return folder;
+    }
+    default:
+        throw AppException(knownFolderError);
+    }
+}
+
+std::string GetLocalAppDataDirectory()
+{
+    return GetKnownFolderPath(CSIDL_LOCAL_APPDATA);
+}
+
+std::string GetDataDirectory()
+{
+    const std::string current = GetWorkingDirectory();
+    if (StartsWith(current, GetKnownFolderPath(CSIDL_PROGRAM_FILES)) ||
+        StartsWith(current, GetKnownFolderPath(CSIDL_PROGRAM_FILESX86)) || access(current.c_str(), W_OK) != 0)
+        return AppendPath(GetLocalAppDataDirectory(), dataFolderName);
+    return current;
+}
+
+void SleepMilliseconds(unsigned int milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+}
