@@ -338,17 +338,20 @@ RawMessage* DHCPMessage::ToRawMessage(std::vector<unsigned char>& parameterReque
     parameterRequestList.erase(std::remove_if(parameterRequestList.begin(), parameterRequestList.end(),
                                               [this](unsigned char code) { return !options.IsPresent(code); }),
                                parameterRequestList.end());
-    std::bitset<256> left;
-    for (unsigned int code = 0; code < 256; ++code)
-        left[code] = options.IsPresent(static_cast<unsigned char>(code));
+    std::bitset<256> left = options.GetPresenceFlags();
     for (const unsigned char code : parameterRequestList)
     {
         WriteAnyOption(area, options, code);
         left[code] = false;
     }
-    for (unsigned int code = 0; code < 256; ++code)
+    for (std::size_t code = 0, count = left.count(); count > 0; ++code)
+    {
         if (left[code])
+        {
             WriteAnyOption(area, options, static_cast<unsigned char>(code));
+            --count;
+        }
+    }
     return area.Finish();
 }
 

@@ -13,16 +13,6 @@ MessageOptions::MessageOptions()
 {
 }
 
-bool MessageOptions::IsPresent(unsigned char code) const
-{
-    return present[code];
-}
-
-bool MessageOptions::HasValue(unsigned char code) const
-{
-    return present[code] && hasValue[code];
-}
-
 bool MessageOptions::IsTypedOption(unsigned char code)
 {
     switch (code)

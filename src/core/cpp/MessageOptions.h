@@ -47,10 +47,11 @@ class MessageOptions
 public:
     MessageOptions();
 
-    bool IsPresent(unsigned char code) const;
+    bool IsPresent(unsigned char code) const { return present[code]; }
+    const std::bitset<256>& GetPresenceFlags() const { return present; }
     // True when the typed value of the code was given by its setter (not just flagged by an
     // additional option of that code).
-    bool HasValue(unsigned char code) const;
+    bool HasValue(unsigned char code) const { return present[code] && hasValue[code]; }
     static bool IsTypedOption(unsigned char code);
     void RemoveOption(unsigned char code);
 
