@@ -99,6 +99,7 @@ TEST_F(ToolsFilesTest, DetectEOLFromTheFirstLF)
     for (const auto& c : cases)
         EXPECT_EQ(Tools::DetectEOL(Write("f.txt", c.content)), c.style) << c.content.size();
     EXPECT_APP_ERROR(Tools::DetectEOL(folder + "/missing.txt"), 39);
+    EXPECT_APP_ERROR(Tools::DetectEOL(folder), 40);
 }
 
 TEST_F(ToolsFilesTest, ConvertsToWindowsLineEnds)

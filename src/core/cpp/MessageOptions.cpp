@@ -3,6 +3,8 @@
 #include "AppException.h"
 #include "Assert.h"
 
+#include <utility>
+
 namespace
 {
 constexpr int notPresentError = 5;
@@ -183,6 +185,12 @@ IPv4Address MessageOptions::GetServerIdentifier() const
 void MessageOptions::SetParameterRequestList(const std::vector<unsigned char>& newList)
 {
     parameterRequestList = newList;
+    MarkSet(OptionParameterRequestList);
+}
+
+void MessageOptions::SetParameterRequestList(std::vector<unsigned char>&& newList)
+{
+    parameterRequestList = std::move(newList);
     MarkSet(OptionParameterRequestList);
 }
 

@@ -76,6 +76,7 @@ public:
     void SetServerIdentifier(const IPv4Address& newServerIdentifier);
     IPv4Address GetServerIdentifier() const;
     void SetParameterRequestList(const std::vector<unsigned char>& newList);
+    void SetParameterRequestList(std::vector<unsigned char>&& newList);
     std::vector<unsigned char> GetParameterRequestList() const;
     void SetMaximumDHCPMessageSize(unsigned short newMaximumDHCPMessageSize);
     unsigned short GetMaximumDHCPMessageSize() const;

@@ -184,7 +184,7 @@ void ToLower(std::string& text)
 
 bool StartsWith(const std::string& text, const std::string& prefix)
 {
-    return text.compare(0, prefix.size(), prefix) == 0 && text.size() >= prefix.size();
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
 EOLStyle DetectEOL(const std::string& fileName)
@@ -210,9 +210,9 @@ EOLStyle DetectEOL(const std::string& fileName)
 void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to)
 {
     ZORVIK_ASSERT(from != EOLUnknown && to != EOLUnknown);
-    const std::string content = ReadWholeFile(fileName);
     if (from == to)
         return;
+    const std::string content = ReadWholeFile(fileName);
 
     std::string converted;
     converted.reserve(to == EOLWindows ? content.size() + CountCharacter(content, LF) : content.size());
