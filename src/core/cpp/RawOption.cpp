@@ -33,8 +33,6 @@ RawOption::RawOption(const std::string& codeString, const std::string& dataStrin
 {
 }
 
-RawOption::~RawOption() {}
-
 unsigned char RawOption::GetCode() const
 {
     return code;

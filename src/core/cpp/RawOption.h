@@ -10,7 +10,6 @@ class RawOption
 public:
     // Raises 25 (code), 27 (no data), 28 (more than 254 values) or 26 (a value).
     RawOption(const std::string& codeString, const std::string& dataString);
-    ~RawOption();
 
     unsigned char GetCode() const;
     const std::vector<unsigned char>& GetData() const;
