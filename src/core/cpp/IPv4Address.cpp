@@ -37,10 +37,12 @@ IPv4Address::IPv4Address(std::string text) : octets{0, 0, 0, 0}
     const std::vector<std::string> pieces = Tools::Split(text, '.');
     if (pieces.size() != 4)
         throw AppException(textError);
+    // Four non-empty pieces in 15 characters hold at most 9 digits each: no overflow.
+    for (const std::string& piece : pieces)
+        if (piece.empty())
+            throw AppException(textError);
     for (std::size_t i = 0; i < 4; ++i)
     {
-        if (pieces[i].empty())
-            throw AppException(textError);
         const int value = Tools::StringToInt(pieces[i]);
         if (value > 255)
             throw AppException(textError);
