@@ -1,0 +1,84 @@
+#include "TransactionManager.h"
+
+#include "Assert.h"
+#include "Clock.h"
+
+#include <vector>
+
+namespace
+{
+std::int32_t SecondsBetween(std::time_t earlier, std::time_t later)
+{
+    return Clock::Difference(static_cast<std::uint32_t>(later), static_cast<std::uint32_t>(earlier));
+}
+}
+
+TransactionManager::TransactionManager() : transactionTimeout(3), sweepInterval(1), lastSweepTime(Clock::Now()) {}
+
+TransactionManager::~TransactionManager()
+{
+    std::vector<int> ids;
+    for (const auto& entry : transactions)
+        ids.push_back(entry.first);
+    for (const int id : ids)
+        RemoveTransaction(id);
+}
+
+bool TransactionManager::TransactionExists(int id) const
+{
+    return transactions.count(id) != 0;
+}
+
+Transaction& TransactionManager::Transactions(int transactionID)
+{
+    const auto found = transactions.find(transactionID);
+    ZORVIK_ASSERT(found != transactions.end());
+    return *found->second;
+}
+
+void TransactionManager::RemoveTransaction(int id)
+{
+    const auto found = transactions.find(id);
+    ZORVIK_ASSERT(found != transactions.end());
+    const auto offered = offeredAddresses.find(found->second->GetOfferedAddress());
+    ZORVIK_ASSERT(offered != offeredAddresses.end());
+    if (--offered->second == 0)
+        offeredAddresses.erase(offered);
+    transactions.erase(found);
+}
+
+bool TransactionManager::IsAddressOffered(const IPv4Address& address) const
+{
+    return offeredAddresses.count(address) != 0;
+}
+
+bool TransactionManager::TransactionExistsForClient(const ClientIdentifier& clientIdentifier) const
+{
+    for (const auto& entry : transactions)
+        if (entry.second->GetClientIdentifier() == clientIdentifier)
+            return true;
+    return false;
+}
+
+void TransactionManager::AddTransaction(int id, const IPv4Address& offeredAddress,
+                                        const ClientIdentifier& clientIdentifier)
+{
+    if (TransactionExists(id))
+        return;
+    transactions.emplace(id, std::make_unique<Transaction>(id, offeredAddress, clientIdentifier));
+    ++offeredAddresses[offeredAddress];
+}
+
+void TransactionManager::RemoveExpiredTransactions()
+{
+    const std::time_t now = Clock::Now();
+    if (SecondsBetween(lastSweepTime, now) <= sweepInterval)
+        return;
+    std::vector<int> expired;
+    for (const auto& entry : transactions)
+        if (SecondsBetween(entry.second->GetLastMessageTime(), now) > transactionTimeout)
+            expired.push_back(entry.first);
+    for (const int id : expired)
+        RemoveTransaction(id);
+    lastSweepTime = Clock::Now();
+}
