@@ -1,0 +1,44 @@
+#include "TableWidgetTools.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace
+{
+constexpr int columnMargin = 20;
+}
+
+namespace TableWidgetTools
+{
+void SetupHeaders(QTableWidget* table, const QStringList& labels)
+{
+    table->setHorizontalHeaderLabels(labels);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void RemoveAllRows(QTableWidget* table)
+{
+    while (table->rowCount() > 0)
+        table->removeRow(0);
+}
+
+void AppendRow(QTableWidget* table, const QStringList& texts)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    for (int column = 0; column < texts.size(); ++column)
+    {
+        auto* item = new QTableWidgetItem(texts[column]);
+        item->setTextAlignment(Qt::AlignHCenter);
+        table->setItem(row, column, item);
+    }
+}
+
+void FitColumns(QTableWidget* table)
+{
+    table->resizeColumnsToContents();
+    for (int column = 0; column + 1 < table->columnCount(); ++column)
+        table->setColumnWidth(column, table->columnWidth(column) + columnMargin);
+}
+}

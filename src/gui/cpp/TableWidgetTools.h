@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+#include <string>
+
+class QTableWidget;
+
+// The common handling of the windows' tables: fixed headers, refills of centred items,
+// the selected row and the 8-bit text of a cell.
+namespace TableWidgetTools
+{
+// Sets the column headers; both headers get the resize mode Fixed.
+void SetupHeaders(QTableWidget* table, const QStringList& labels);
+// Removes the first row until the table is empty.
+void RemoveAllRows(QTableWidget* table);
+// Appends a row of new items, one per text, each centred horizontally.
+void AppendRow(QTableWidget* table, const QStringList& texts);
+// Sizes the columns to their contents and widens all but the last, which stretches, by a margin.
+void FitColumns(QTableWidget* table);
+}
