@@ -1,4 +1,5 @@
 #include "ErrorCodes.h"
+#include "TestFiles.h"
 #include "Tools.h"
 
 #include <gtest/gtest.h>
@@ -15,33 +16,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Sets an environment variable for the life of the object, then puts the old value back.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : name(name)
-    {
-        if (const char* old = std::getenv(name))
-            oldValue = old, wasSet = true;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (wasSet)
-            setenv(name, oldValue.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    std::string oldValue;
-    bool wasSet = false;
-};
-
 class ToolsFilesTest : public ::testing::Test
 {
 protected:

@@ -1,0 +1,354 @@
+#include "AddressManager.h"
+
+#include "AppException.h"
+#include "Assert.h"
+#include "RegularFile.h"
+#include "Settings.h"
+#include "Tools.h"
+#include "TransactionManager.h"
+
+namespace
+{
+constexpr int noAddressError = 10;
+constexpr int hardwareAddressReservedError = 21;
+constexpr int ipAddressReservedError = 22;
+constexpr int otherSubnetError = 23;
+constexpr int fileNotExistsError = 32;
+
+constexpr unsigned int noIndex = ~0u;
+constexpr unsigned char CR = 0x0D;
+constexpr unsigned char LF = 0x0A;
+
+// The stored form of the leases file: every LF preceded by an added CR.
+std::string ToStoredForm(const std::vector<unsigned char>& content)
+{
+    std::string stored;
+    stored.reserve(content.size() + content.size() / 16);
+    for (const unsigned char byte : content)
+    {
+        if (byte == LF)
+            stored += static_cast<char>(CR);
+        stored += static_cast<char>(byte);
+    }
+    return stored;
+}
+
+std::vector<unsigned char> FromStoredForm(const std::string& stored)
+{
+    std::vector<unsigned char> content;
+    content.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+    {
+        const auto byte = static_cast<unsigned char>(stored[i]);
+        if (byte == CR && i + 1 < stored.size() && static_cast<unsigned char>(stored[i + 1]) == LF)
+            continue;
+        content.push_back(byte);
+    }
+    return content;
+}
+}
+
+AddressManager::AddressManager(Settings* settings, TransactionManager* transactionManager)
+    : leases(takenAddresses),
+      nextReservationSequence(0),
+      settings(settings),
+      transactionManager(transactionManager),
+      leasesFileName("leases.dat")
+{
+    ZORVIK_ASSERT(settings != nullptr && transactionManager != nullptr);
+    try
+    {
+        LoadLeases();
+    }
+    catch (const AppException&)
+    {
+        // A missing or unreadable start-up file leaves the list empty.
+    }
+}
+
+AddressManager::~AddressManager()
+{
+    try
+    {
+        if (!settings->GetPreferredListeningAddress().IsZero())
+            SaveLeases();
+    }
+    catch (...)
+    {
+        // Nothing may leave a destructor; the save reports nothing anyway.
+    }
+}
+
+unsigned int AddressManager::GetAddressReservationsCount() const
+{
+    return static_cast<unsigned int>(addressReservations.size());
+}
+
+AddressReservation AddressManager::GetAddressReservation(unsigned int index) const
+{
+    ZORVIK_ASSERT(index < addressReservations.size());
+    return addressReservations[index].reservation;
+}
+
+void AddressManager::AddAddressReservation(const AddressReservation& reservation)
+{
+    ValidateAddressReservation(reservation, noIndex);
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    addressReservations.push_back({reservation, nextReservationSequence++});
+    IndexReservation(addressReservations.back());
+}
+
+void AddressManager::SetAddressReservation(unsigned int index, const AddressReservation& reservation)
+{
+    ZORVIK_ASSERT(index < addressReservations.size());
+    ValidateAddressReservation(reservation, index);
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    ReservationEntry& entry = addressReservations[index];
+    UnindexReservation(entry);
+    entry.reservation = reservation;
+    IndexReservation(entry);
+}
+
+void AddressManager::RemoveAddressReservation(unsigned int index)
+{
+    ZORVIK_ASSERT(index < addressReservations.size());
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    UnindexReservation(addressReservations[index]);
+    addressReservations.erase(addressReservations.begin() + index);
+}
+
+void AddressManager::ValidateAddressReservation(const AddressReservation& reservation, unsigned int skipIndex) const
+{
+    const IPv4Address address = reservation.GetIPAddress();
+    if (address.GetBroadcastAddress(settings->GetSubnetMaskPrefixLength()) != settings->GetBroadcastAddress())
+        throw AppException(otherSubnetError);
+
+    // Entries are unique by hardware address and by IP address, so at most one entry matches
+    // each; the one earlier in index order decides, as a pass over the entries would.
+    const std::optional<std::uint64_t> skipped =
+        skipIndex < addressReservations.size() ? std::optional<std::uint64_t>(addressReservations[skipIndex].sequence)
+                                                : std::nullopt;
+    std::optional<std::uint64_t> sameHardware;
+    const auto byHardware = reservationsByHardwareAddress.find(reservation.GetHardwareAddress());
+    if (byHardware != reservationsByHardwareAddress.end() && byHardware->second.second != skipped)
+        sameHardware = byHardware->second.second;
+    std::optional<std::uint64_t> sameAddress;
+    const auto byAddress = reservationsByAddress.find(address);
+    if (byAddress != reservationsByAddress.end() && byAddress->second.second != skipped)
+        sameAddress = byAddress->second.second;
+
+    if (sameHardware && (!sameAddress || *sameHardware <= *sameAddress))
+        throw AppException(hardwareAddressReservedError);
+    if (sameAddress)
+        throw AppException(ipAddressReservedError);
+}
+
+IPv4Address AddressManager::GetReservedAddress(const HardwareAddress& hardwareAddress) const
+{
+    const auto found = reservationsByHardwareAddress.find(hardwareAddress);
+    return found == reservationsByHardwareAddress.end() ? IPv4Address() : found->second.first;
+}
+
+unsigned int AddressManager::GetLeasesCount() const
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    return static_cast<unsigned int>(leases.Count());
+}
+
+Lease AddressManager::GetLease(unsigned int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    return leases.At(index);
+}
+
+std::vector<Lease> AddressManager::GetLeases() const
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    return leases.ToVector();
+}
+
+void AddressManager::AddLease(const HardwareAddress& hardwareAddress, const IPv4Address& address, const int& duration)
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    RemoveLease(address);
+    leases.Append(Lease(hardwareAddress, address, duration));
+}
+
+void AddressManager::RemoveLease(const IPv4Address& address)
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    leases.RemoveFirst(address);
+}
+
+void AddressManager::ReleaseAddress(const IPv4Address& address)
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    leases.ExpireFirst(address);
+}
+
+int AddressManager::FindLeaseIndex(const HardwareAddress& hardwareAddress) const
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    return leases.FindFirstIndex(hardwareAddress);
+}
+
+IPv4Address AddressManager::GetLeasedAddress(const HardwareAddress& hardwareAddress) const
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    const Lease* lease = leases.FindFirst(hardwareAddress);
+    return lease ? lease->GetIPAddress() : IPv4Address();
+}
+
+bool AddressManager::IsAddressLeasedTo(const HardwareAddress& hardwareAddress, const IPv4Address& address) const
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    return GetLeasedAddress(hardwareAddress) == address;
+}
+
+bool AddressManager::IsAddressAvailable(const IPv4Address& address, const std::optional<HardwareAddress>& client)
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    const unsigned char prefixLength = settings->GetSubnetMaskPrefixLength();
+    return !IsReservedForAnother(address, client) && !leases.HasUnexpiredLease(address) &&
+           !transactionManager->IsAddressOffered(address) && IsInPoolRange(address) &&
+           address.GetBroadcastAddress(prefixLength) == settings->GetBroadcastAddress();
+}
+
+IPv4Address AddressManager::FindFreeAddress()
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    // The pool addresses in the subnet of the pool start, lowest first.
+    const IPv4Address start = settings->GetPoolStartAddress();
+    const IPv4Address subnetEnd = settings->GetBroadcastAddress();
+    const IPv4Address end = std::min(settings->GetPoolEndAddress(), subnetEnd);
+    if (start > end)
+        throw AppException(noAddressError);
+
+    leases.Sync();
+    std::optional<IPv4Address> candidate = takenAddresses.FirstFreeFrom(start);
+    while (candidate && *candidate <= end)
+    {
+        if (!transactionManager->IsAddressOffered(*candidate))
+            return *candidate;
+        if (*candidate == end)
+            break;
+        candidate = takenAddresses.FirstFreeFrom(*candidate + 1);
+    }
+    throw AppException(noAddressError);
+}
+
+IPv4Address AddressManager::ChooseOfferAddress(DHCPMessage* dhcpDiscoverMessage)
+{
+    ZORVIK_ASSERT(dhcpDiscoverMessage != nullptr);
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    const HardwareAddress client = dhcpDiscoverMessage->GetClientHardwareAddress();
+    const IPv4Address leased = GetLeasedAddress(client);
+
+    const IPv4Address reserved = GetReservedAddress(client);
+    if (!reserved.IsZero())
+    {
+        if (!leased.IsZero())
+            RemoveLease(leased);
+        return reserved;
+    }
+
+    if (!leased.IsZero())
+    {
+        if (!IsInPoolRange(leased))
+            RemoveLease(leased);
+        else if (!transactionManager->IsAddressOffered(leased) && !IsReservedForAnother(leased, client))
+            return leased;
+    }
+
+    const MessageOptions& options = dhcpDiscoverMessage->Options();
+    if (options.IsPresent(OptionRequestedIPAddress))
+    {
+        const IPv4Address requested = options.GetRequestedIPAddress();
+        if (IsAddressAvailable(requested))
+            return requested;
+    }
+    return FindFreeAddress();
+}
+
+void AddressManager::SetLeasesFileName(const std::string& fileName)
+{
+    leasesFileName = fileName;
+}
+
+void AddressManager::LoadLeases(const std::string& fileName)
+{
+    if (!Tools::FileExists(fileName))
+        throw AppException(fileNotExistsError);
+    ParseLeases(FromStoredForm(RegularFile::Read(fileName)));
+}
+
+void AddressManager::LoadLeases()
+{
+    LoadLeases(leasesFileName);
+}
+
+void AddressManager::ParseLeases(const std::vector<unsigned char>& serializedContent)
+{
+    std::vector<Lease> parsed;
+    for (const std::vector<unsigned char>& record : Serializable::DeserializeGroup(serializedContent))
+        parsed.emplace_back(record);
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    leases.Assign(parsed);
+}
+
+void AddressManager::SaveLeases(const std::string& fileName)
+{
+    try
+    {
+        Tools::ReplaceFileContent(fileName, ToStoredForm(SerializeLeases()));
+    }
+    catch (const AppException&)
+    {
+        // Not reported: the lease list stays in memory and the former file whole.
+    }
+}
+
+void AddressManager::SaveLeases()
+{
+    SaveLeases(leasesFileName);
+}
+
+std::vector<unsigned char> AddressManager::SerializeLeases() const
+{
+    std::vector<std::vector<unsigned char> > records;
+    {
+        std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+        records.reserve(leases.Count());
+        leases.ForEach([&records](const Lease& lease) { records.push_back(lease.Serialize()); });
+    }
+    return Serializable::SerializeGroup(records);
+}
+
+bool AddressManager::IsInPoolRange(const IPv4Address& address) const
+{
+    return settings->GetPoolStartAddress() <= address && address <= settings->GetPoolEndAddress();
+}
+
+bool AddressManager::IsReservedForAnother(const IPv4Address& address,
+                                          const std::optional<HardwareAddress>& client) const
+{
+    const auto found = reservationsByAddress.find(address);
+    return found != reservationsByAddress.end() && (!client || found->second.first != *client);
+}
+
+void AddressManager::IndexReservation(const ReservationEntry& entry)
+{
+    const HardwareAddress hardwareAddress = entry.reservation.GetHardwareAddress();
+    const IPv4Address address = entry.reservation.GetIPAddress();
+    const bool unique = reservationsByHardwareAddress.emplace(hardwareAddress, std::make_pair(address, entry.sequence)).second &&
+                        reservationsByAddress.emplace(address, std::make_pair(hardwareAddress, entry.sequence)).second;
+    ZORVIK_ASSERT(unique);
+    takenAddresses.Add(address);
+}
+
+void AddressManager::UnindexReservation(const ReservationEntry& entry)
+{
+    reservationsByHardwareAddress.erase(entry.reservation.GetHardwareAddress());
+    reservationsByAddress.erase(entry.reservation.GetIPAddress());
+    takenAddresses.Remove(entry.reservation.GetIPAddress());
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "AddressReservation.h"
+#include "AddressRuns.h"
+#include "DHCPMessage.h"
+#include "HardwareAddress.h"
+#include "HardwareAddressOrder.h"
+#include "IPv4Address.h"
+#include "Lease.h"
+#include "LeaseList.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Settings;
+class TransactionManager;
+
+// The reservations and the leases, the choice of the address to offer, and the leases file.
+// Every lease operation holds leasesMutex; the reservations change only while the server is
+// stopped.
+class AddressManager
+{
+public:
+    // Loads "leases.dat" of the current directory, ignoring every error.
+    AddressManager(Settings* settings, TransactionManager* transactionManager);
+    // Saves the leases file when a preferred listening address is set.
+    ~AddressManager();
+    AddressManager(const AddressManager&) = delete;
+    AddressManager& operator=(const AddressManager&) = delete;
+
+    unsigned int GetAddressReservationsCount() const;
+    // Precondition for the index operations: index below the count.
+    AddressReservation GetAddressReservation(unsigned int index) const;
+    // Raise 23, 21 or 22 and change nothing when the reservation conflicts.
+    void AddAddressReservation(const AddressReservation& reservation);
+    void SetAddressReservation(unsigned int index, const AddressReservation& reservation);
+    void RemoveAddressReservation(unsigned int index);
+    // skipIndex names the entry left out of the comparison (all ones: none).
+    void ValidateAddressReservation(const AddressReservation& reservation, unsigned int skipIndex) const;
+    // 0.0.0.0 when the client has no reservation.
+    IPv4Address GetReservedAddress(const HardwareAddress& hardwareAddress) const;
+
+    unsigned int GetLeasesCount() const;
+    Lease GetLease(unsigned int index) const;
+    std::vector<Lease> GetLeases() const;
+    void AddLease(const HardwareAddress& hardwareAddress, const IPv4Address& address, const int& duration);
+    void RemoveLease(const IPv4Address& address);
+    void ReleaseAddress(const IPv4Address& address);
+    // Of the client's first lease in list order, expired or not: -1 / 0.0.0.0 when there is none.
+    int FindLeaseIndex(const HardwareAddress& hardwareAddress) const;
+    IPv4Address GetLeasedAddress(const HardwareAddress& hardwareAddress) const;
+    bool IsAddressLeasedTo(const HardwareAddress& hardwareAddress, const IPv4Address& address) const;
+
+    // A reservation for client does not make its address unavailable.
+    bool IsAddressAvailable(const IPv4Address& address, const std::optional<HardwareAddress>& client = std::nullopt);
+    // The lowest available pool address; raises 10 when there is none.
+    IPv4Address FindFreeAddress();
+    // Precondition: the message is not null. Raises 10 when there is nothing to offer.
+    IPv4Address ChooseOfferAddress(DHCPMessage* dhcpDiscoverMessage);
+
+    void SetLeasesFileName(const std::string& fileName);
+    // Raises 32 (missing), 39 (cannot open, not a regular file) or 40 (read error, damaged
+    // content); the lease list then stays as it was.
+    void LoadLeases(const std::string& fileName);
+    void LoadLeases();
+    // Raises 40 and keeps the list when the content is damaged.
+    void ParseLeases(const std::vector<unsigned char>& serializedContent);
+    // Failures are not reported; the former file then stays whole.
+    void SaveLeases(const std::string& fileName);
+    void SaveLeases();
+    std::vector<unsigned char> SerializeLeases() const;
+
+private:
+    struct ReservationEntry
+    {
+        AddressReservation reservation;
+        std::uint64_t sequence;  // orders the entries as their indexes do
+    };
+
+    bool IsInPoolRange(const IPv4Address& address) const;
+    bool IsReservedForAnother(const IPv4Address& address, const std::optional<HardwareAddress>& client) const;
+    void IndexReservation(const ReservationEntry& entry);
+    void UnindexReservation(const ReservationEntry& entry);
+
+    mutable std::recursive_mutex leasesMutex;
+    // The addresses no new client may get: those with an unexpired lease and the reserved ones.
+    AddressRuns takenAddresses;
+    LeaseList leases;
+    std::vector<ReservationEntry> addressReservations;
+    std::map<HardwareAddress, std::pair<IPv4Address, std::uint64_t>, HardwareAddressOrder>
+        reservationsByHardwareAddress;
+    std::map<IPv4Address, std::pair<HardwareAddress, std::uint64_t> > reservationsByAddress;
+    std::uint64_t nextReservationSequence;
+    Settings* settings;
+    TransactionManager* transactionManager;
+    std::string leasesFileName;
+};

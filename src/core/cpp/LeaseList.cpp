@@ -1,0 +1,183 @@
+#include "LeaseList.h"
+
+#include "Assert.h"
+#include "Clock.h"
+
+namespace
+{
+constexpr std::uint32_t halfCircle = 0x80000000u;
+}
+
+LeaseList::LeaseList(AddressRuns& unexpiredAddresses)
+    : unexpiredAddresses(unexpiredAddresses), nextSequence(0), syncTime(Clock::Now32())
+{
+}
+
+std::size_t LeaseList::Count() const
+{
+    return entries.size();
+}
+
+const Lease& LeaseList::At(std::size_t index) const
+{
+    ZORVIK_ASSERT(index < entries.size());
+    return entries.find_by_order(index)->second.lease;
+}
+
+std::vector<Lease> LeaseList::ToVector() const
+{
+    std::vector<Lease> leases;
+    leases.reserve(entries.size());
+    ForEach([&leases](const Lease& lease) { leases.push_back(lease); });
+    return leases;
+}
+
+void LeaseList::Append(const Lease& lease)
+{
+    const Sequence sequence = nextSequence++;
+    Entry& entry = entries.insert(std::make_pair(sequence, Entry{lease, false})).first->second;
+    byAddress[lease.GetIPAddress()].sequences.insert(sequence);
+    byHardwareAddress[lease.GetHardwareAddress()].insert(sequence);
+    byEndTime.emplace(lease.GetEndTime(), sequence);
+    SetUnexpired(entry, IsUnexpiredAt(lease, syncTime));
+}
+
+void LeaseList::Assign(const std::vector<Lease>& newLeases)
+{
+    for (const auto& addressLeases : byAddress)
+        if (addressLeases.second.unexpired > 0)
+            unexpiredAddresses.Remove(addressLeases.first);
+    entries.clear();
+    byAddress.clear();
+    byHardwareAddress.clear();
+    byEndTime.clear();
+    syncTime = Clock::Now32();
+    for (const Lease& lease : newLeases)
+        Append(lease);
+}
+
+bool LeaseList::RemoveFirst(const IPv4Address& address)
+{
+    const std::optional<Sequence> first = FirstOf(address);
+    if (first)
+        Erase(*first);
+    return first.has_value();
+}
+
+bool LeaseList::ExpireFirst(const IPv4Address& address)
+{
+    const std::optional<Sequence> first = FirstOf(address);
+    if (!first)
+        return false;
+    Entry& entry = entries.find(*first)->second;
+    byEndTime.erase({entry.lease.GetEndTime(), *first});
+    entry.lease.Expire();
+    byEndTime.emplace(entry.lease.GetEndTime(), *first);
+    SetUnexpired(entry, IsUnexpiredAt(entry.lease, syncTime));
+    return true;
+}
+
+int LeaseList::FindFirstIndex(const HardwareAddress& hardwareAddress) const
+{
+    const auto found = byHardwareAddress.find(hardwareAddress);
+    if (found == byHardwareAddress.end())
+        return -1;
+    return static_cast<int>(entries.order_of_key(*found->second.begin()));
+}
+
+const Lease* LeaseList::FindFirst(const HardwareAddress& hardwareAddress) const
+{
+    const auto found = byHardwareAddress.find(hardwareAddress);
+    if (found == byHardwareAddress.end())
+        return nullptr;
+    return &entries.find(*found->second.begin())->second.lease;
+}
+
+bool LeaseList::HasUnexpiredLease(const IPv4Address& address)
+{
+    Sync();
+    const auto found = byAddress.find(address);
+    return found != byAddress.end() && found->second.unexpired > 0;
+}
+
+void LeaseList::Sync()
+{
+    const std::uint32_t now = Clock::Now32();
+    if (now == syncTime)
+        return;
+    // A lease is unexpired at t when its end lies in the half circle [t, t + 2^31). Moving t
+    // changes that only for the ends between the old and the new start of that half circle,
+    // and between its old and new end.
+    const bool forward = Clock::Difference(now, syncTime) > 0;
+    const std::uint32_t from = forward ? syncTime : now;
+    const std::uint32_t to = forward ? now : syncTime;
+    syncTime = now;
+    Recheck(from, to);
+    Recheck(from + halfCircle, to + halfCircle);
+}
+
+std::optional<LeaseList::Sequence> LeaseList::FirstOf(const IPv4Address& address) const
+{
+    const auto found = byAddress.find(address);
+    if (found == byAddress.end())
+        return std::nullopt;
+    return *found->second.sequences.begin();
+}
+
+void LeaseList::Erase(Sequence sequence)
+{
+    const auto found = entries.find(sequence);
+    ZORVIK_ASSERT(found != entries.end());
+    const Lease& lease = found->second.lease;
+    SetUnexpired(found->second, false);
+
+    const auto addressLeases = byAddress.find(lease.GetIPAddress());
+    addressLeases->second.sequences.erase(sequence);
+    if (addressLeases->second.sequences.empty())
+        byAddress.erase(addressLeases);
+    const auto clientLeases = byHardwareAddress.find(lease.GetHardwareAddress());
+    clientLeases->second.erase(sequence);
+    if (clientLeases->second.empty())
+        byHardwareAddress.erase(clientLeases);
+    byEndTime.erase({lease.GetEndTime(), sequence});
+    entries.erase(found);
+}
+
+void LeaseList::SetUnexpired(Entry& entry, bool unexpired)
+{
+    if (entry.unexpired == unexpired)
+        return;
+    entry.unexpired = unexpired;
+    const IPv4Address address = entry.lease.GetIPAddress();
+    unsigned int& count = byAddress.find(address)->second.unexpired;
+    if (unexpired && count++ == 0)
+        unexpiredAddresses.Add(address);
+    if (!unexpired && --count == 0)
+        unexpiredAddresses.Remove(address);
+}
+
+bool LeaseList::IsUnexpiredAt(const Lease& lease, std::uint32_t time) const
+{
+    return Clock::Difference(lease.GetEndTime(), time) >= 0;
+}
+
+// Brings the leases whose end lies in the circular range [from, to) up to date.
+void LeaseList::Recheck(std::uint32_t from, std::uint32_t to)
+{
+    const auto recheck = [this](auto begin, auto end) {
+        for (auto it = begin; it != end; ++it)
+        {
+            Entry& entry = entries.find(it->second)->second;
+            SetUnexpired(entry, IsUnexpiredAt(entry.lease, syncTime));
+        }
+    };
+    const auto lower = byEndTime.lower_bound({from, 0});
+    const auto upper = byEndTime.lower_bound({to, 0});
+    if (from < to)
+        recheck(lower, upper);
+    else if (from > to)
+    {
+        recheck(lower, byEndTime.end());
+        recheck(byEndTime.begin(), upper);
+    }
+}

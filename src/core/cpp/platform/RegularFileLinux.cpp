@@ -1,0 +1,56 @@
+#include "RegularFile.h"
+
+#include "AppException.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr int cannotOpenError = 39;
+constexpr int readingError = 40;
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() { close(fd); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd; }
+
+private:
+    int fd;
+};
+}
+
+std::string RegularFile::Read(const std::string& fileName)
+{
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw AppException(cannotOpenError);
+    const Descriptor file(fd);
+    struct stat status{};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        throw AppException(cannotOpenError);
+
+    std::string content;
+    if (status.st_size > 0)
+        content.reserve(static_cast<std::size_t>(status.st_size));
+    char block[65536];
+    for (;;)
+    {
+        const ssize_t count = read(fd, block, sizeof block);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            throw AppException(readingError);
+        if (count == 0)
+            return content;
+        content.append(block, static_cast<std::size_t>(count));
+    }
+}

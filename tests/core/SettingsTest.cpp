@@ -1,0 +1,336 @@
+#include "AddressManager.h"
+#include "ErrorCodes.h"
+#include "Settings.h"
+#include "TestFiles.h"
+#include "TransactionManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const defaultLines =
+    "PoolStartAddress 192.168.1.240\r\n"
+    "PoolEndAddress 192.168.1.254\r\n"
+    "SubnetMask 255.255.255.0\r\n"
+    "DefaultGateway 192.168.1.1\r\n"
+    "DNSAddress1 192.168.1.1\r\n"
+    "LeaseDuration 3600\r\n"
+    "MinimizeToSystemTray False\r\n"
+    "LoggingEnabled False\r\n"
+    "LogIgnoredDHCPMessages False\r\n"
+    "LogFilePath \"log.txt\"\r\n"
+    "LogEvent_ServerStart True\r\n"
+    "LogEvent_ServerStop True\r\n"
+    "LogEvent_DHCPDiscoverReceived True\r\n"
+    "LogEvent_DHCPRequestReceived True\r\n"
+    "LogEvent_DHCPOfferSent True\r\n"
+    "LogEvent_DHCPAckSent True\r\n"
+    "LogEvent_DHCPNakSent True\r\n"
+    "LogEvent_DHCPInformReceived True\r\n"
+    "LogEvent_DHCPReleaseReceived True\r\n";
+
+const char* const minimalPool =
+    "PoolStartAddress 10.0.0.10\r\n"
+    "PoolEndAddress 10.0.0.20\r\n"
+    "SubnetMask 255.255.255.0\r\n";
+
+HardwareAddress Mac(unsigned char last)
+{
+    const unsigned char bytes[] = {0x00, 0x11, 0x22, 0x33, 0x44, last};
+    return HardwareAddress(bytes, 6, Ethernet10Mb);
+}
+
+class SettingsTest : public ::testing::Test
+{
+protected:
+    SettingsTest() : manager(&settings, &transactions) { settings.SetAddressManager(&manager); }
+
+    // Loads the content and gives the code the load raised, 0 for none.
+    int Load(const std::string& content)
+    {
+        try
+        {
+            settings.Load(folder.Write("settings.cfg", content));
+            return 0;
+        }
+        catch (const AppException& e)
+        {
+            return e.GetCode();
+        }
+    }
+    void Reserve(unsigned char last, const IPv4Address& address)
+    {
+        manager.AddAddressReservation(AddressReservation(Mac(last), address));
+    }
+
+    TestFolder folder;
+    Settings settings;
+    TransactionManager transactions;
+    AddressManager manager;
+};
+}
+
+TEST_F(SettingsTest, NewSettingsHoldTheDefaults)
+{
+    EXPECT_EQ(settings.GetPoolStartAddress(), IPv4Address(192, 168, 1, 240));
+    EXPECT_EQ(settings.GetPoolEndAddress(), IPv4Address(192, 168, 1, 254));
+    EXPECT_EQ(settings.GetSubnetMask(), IPv4Address(255, 255, 255, 0));
+    EXPECT_EQ(settings.GetBroadcastAddress(), IPv4Address(192, 168, 1, 255));
+    EXPECT_EQ(settings.GetDefaultGateway(), IPv4Address(192, 168, 1, 1));
+    EXPECT_EQ(settings.GetDNSAddress1(), IPv4Address(192, 168, 1, 1));
+    EXPECT_TRUE(settings.GetDNSAddress2().IsZero());
+    EXPECT_TRUE(settings.GetPreferredListeningAddress().IsZero());
+    EXPECT_EQ(settings.GetLeaseDuration(), 3600);
+    EXPECT_TRUE(settings.GetAdditionalOptions().empty());
+    EXPECT_FALSE(settings.GetLicenseAgreementAccepted());
+    EXPECT_FALSE(settings.GetMinimizeToSystemTray());
+    EXPECT_FALSE(settings.GetLoggingEnabled());
+    EXPECT_FALSE(settings.GetLogIgnoredDHCPMessages());
+    EXPECT_EQ(settings.GetLogFilePath(), "log.txt");
+    for (int type = 0; type < LogItem::EVENT_TYPE_COUNT; ++type)
+        EXPECT_TRUE(settings.GetLogEventEnabled(type));
+    EXPECT_TRUE(settings.IsValid());
+}
+
+TEST_F(SettingsTest, SetDefaultsDropsReservationsAndKeepsTheListeningAddress)
+{
+    const ScopedEnv temp("TEMP", folder.path.c_str());
+    settings.SetPreferredListeningAddress(IPv4Address(192, 168, 1, 7));
+    for (unsigned char i = 1; i <= 3; ++i)
+        Reserve(i, IPv4Address(192, 168, 1, i));
+    settings.SetLeaseDuration(60);
+    settings.SetLicenseAgreementAccepted(true);
+    settings.SetDefaults();
+    EXPECT_EQ(manager.GetAddressReservationsCount(), 0u);
+    EXPECT_EQ(settings.GetPreferredListeningAddress(), IPv4Address(192, 168, 1, 7));
+    EXPECT_EQ(settings.GetLeaseDuration(), 3600);
+    EXPECT_FALSE(settings.GetLicenseAgreementAccepted());
+}
+
+TEST_F(SettingsTest, IsValid)
+{
+    const struct
+    {
+        IPv4Address start;
+        IPv4Address end;
+        unsigned char prefixLength;
+        bool valid;
+    } cases[] = {
+        {IPv4Address(192, 168, 1, 240), IPv4Address(192, 168, 1, 255), 24, false},
+        {IPv4Address(192, 168, 1, 240), IPv4Address(192, 168, 2, 10), 24, false},
+        {IPv4Address(192, 168, 1, 240), IPv4Address(192, 168, 2, 10), 16, true},
+        {IPv4Address(192, 168, 1, 250), IPv4Address(192, 168, 1, 240), 24, false},
+        {IPv4Address(192, 168, 1, 240), IPv4Address(192, 168, 1, 240), 24, true},
+        {IPv4Address(192, 168, 1, 240), IPv4Address(192, 168, 1, 240), 32, false},
+    };
+    for (const auto& c : cases)
+    {
+        settings.SetPoolStartAddress(c.start);
+        settings.SetPoolEndAddress(c.end);
+        settings.SetSubnetMaskPrefixLength(c.prefixLength);
+        EXPECT_EQ(settings.IsValid(), c.valid) << c.start.ToString() << " " << c.end.ToString();
+    }
+
+    settings.SetDefaults();
+    Reserve(1, IPv4Address(192, 168, 1, 5));
+    Reserve(2, IPv4Address(192, 168, 1, 255));
+    EXPECT_TRUE(settings.IsValid());
+    settings.SetPoolStartAddress(IPv4Address(192, 168, 2, 1));
+    settings.SetPoolEndAddress(IPv4Address(192, 168, 2, 9));
+    EXPECT_FALSE(settings.IsValid());  // the reservations now lie in another subnet
+}
+
+TEST_F(SettingsTest, LogEventKeysAndSwitches)
+{
+    EXPECT_EQ(Settings::GetLogEventKey(0), "LogEvent_ServerStart");
+    EXPECT_EQ(Settings::GetLogEventKey(5), "LogEvent_DHCPAckSent");
+    EXPECT_EQ(Settings::GetLogEventKey(8), "LogEvent_DHCPReleaseReceived");
+    EXPECT_EQ(Settings::GetLogEventKey(9), "LogEvent_Other");
+    EXPECT_EQ(Settings::GetLogEventKey(-1), "LogEvent_Other");
+
+    settings.SetLogEventEnabled(DHCPAckSent, false);
+    EXPECT_FALSE(settings.GetLogEventEnabled(DHCPAckSent));
+    EXPECT_TRUE(settings.GetLogEventEnabled(DHCPNakSent));
+    // No switch outside the event types.
+    settings.SetLogEventEnabled(9, true);
+    settings.SetLogEventEnabled(-1, true);
+    EXPECT_FALSE(settings.GetLogEventEnabled(9));
+    EXPECT_FALSE(settings.GetLogEventEnabled(-1));
+}
+
+TEST_F(SettingsTest, DefaultsSaveAsNineteenLinesAndLoadBack)
+{
+    settings.Save(folder.Path("settings.cfg"));
+    EXPECT_EQ(TestFolder::Read(folder.Path("settings.cfg")), defaultLines);
+
+    settings.SetPoolStartAddress(IPv4Address(192, 168, 1, 241));
+    settings.SetDNSAddress1(IPv4Address());
+    settings.SetLogEventEnabled(ServerStop, false);
+    EXPECT_EQ(Load(defaultLines), 0);
+    EXPECT_EQ(settings.GetPoolStartAddress(), IPv4Address(192, 168, 1, 240));
+    EXPECT_EQ(settings.GetDNSAddress1(), IPv4Address(192, 168, 1, 1));
+    EXPECT_TRUE(settings.GetLogEventEnabled(ServerStop));
+}
+
+TEST_F(SettingsTest, EverySettingRoundTrips)
+{
+    const ScopedEnv temp("TEMP", folder.path.c_str());
+    settings.SetLicenseAgreementAccepted(true);
+    settings.SetPoolStartAddress(IPv4Address(10, 1, 0, 5));
+    settings.SetPoolEndAddress(IPv4Address(10, 1, 3, 200));
+    settings.SetSubnetMaskPrefixLength(22);
+    settings.SetDefaultGateway(IPv4Address());
+    settings.SetDNSAddress2(IPv4Address(8, 8, 8, 8));
+    settings.SetLeaseDuration(2147483647);
+    settings.SetPreferredListeningAddress(IPv4Address(10, 1, 0, 1));
+    settings.GetAdditionalOptions().emplace_back("4", "192 168 1 100");
+    settings.GetAdditionalOptions().emplace_back("200", "7");
+    Reserve(0x5f, IPv4Address(10, 1, 2, 20));
+    settings.SetMinimizeToSystemTray(true);
+    settings.SetLoggingEnabled(true);
+    settings.SetLogIgnoredDHCPMessages(true);
+    settings.SetLogFilePath("/var/log/my  logs//z?.txt");
+    settings.SetLogEventEnabled(DHCPOfferSent, false);
+    settings.Save(folder.Path("settings.cfg"));
+
+    const std::string saved = TestFolder::Read(folder.Path("settings.cfg"));
+    EXPECT_EQ(saved.find("LicenseAgreementAccepted True\r\nPoolStartAddress 10.1.0.5\r\n"), 0u);
+    EXPECT_NE(saved.find("\r\nAdditionalOption 4 192 168 1 100\r\nAdditionalOption 200 7\r\n"
+                         "AddressReservation 00:11:22:33:44:5f 10.1.2.20\r\nMinimizeToSystemTray True\r\n"),
+              std::string::npos);
+    EXPECT_NE(saved.find("\r\nLogFilePath \"/var/log/my  logs/z.txt\"\r\n"), std::string::npos);
+    EXPECT_EQ(saved.find("DefaultGateway"), std::string::npos);
+
+    Settings loaded;
+    TransactionManager otherTransactions;
+    AddressManager otherManager(&loaded, &otherTransactions);
+    loaded.SetAddressManager(&otherManager);
+    loaded.Load(folder.Path("settings.cfg"));
+    loaded.Save(folder.Path("again.cfg"));
+    EXPECT_EQ(TestFolder::Read(folder.Path("again.cfg")), saved);
+    EXPECT_EQ(loaded.GetPreferredListeningAddress(), IPv4Address(10, 1, 0, 1));
+    EXPECT_EQ(loaded.GetLeaseDuration(), 2147483647);
+}
+
+TEST_F(SettingsTest, SaveFailureRaisesFileWritingError)
+{
+    EXPECT_APP_ERROR(settings.Save(folder.Path("missing/settings.cfg")), 41);
+    mkdir(folder.Path("settings.cfg").c_str(), 0700);
+    EXPECT_APP_ERROR(settings.Save(folder.Path("settings.cfg")), 41);
+}
+
+TEST_F(SettingsTest, LoadsWithSomeBadLines)
+{
+    const struct
+    {
+        std::string lines;
+        int code;
+    } cases[] = {
+        {"LeaseDuration 3600 7200\r\n", 31},
+        {"LeaseDuration -5\r\n", 31},
+        {"LoggingEnabled yes\r\n", 31},
+        {"Foo\r\n", 31},
+        {"Foo 1\r\n", 0},
+        {"   \r\n\r\n", 0},
+        {"AdditionalOption 4\r\n", 31},
+        {"AdditionalOption 4 300\r\n", 31},
+        {"SubnetMask 255.0.255.0\r\n", 31},
+        {"LogFilePath \"a\r\n", 31},
+        {"LogFilePath My  Logs\r\n", 31},
+        {"AddressReservation 00:11:22:33:44:55\r\n", 31},
+        {"AddressReservation 00:11:22:33:44 10.0.0.3\r\n", 31},
+        {"LoggingEnabled " + std::string(10240, 'x') + "\r\n", 31},
+    };
+    for (const auto& c : cases)
+    {
+        settings.SetDefaults();
+        settings.SetLeaseDuration(77);
+        EXPECT_EQ(Load(minimalPool + c.lines), c.code) << c.lines.substr(0, 40);
+        EXPECT_EQ(settings.GetPoolStartAddress(), IPv4Address(10, 0, 0, 10));
+        EXPECT_EQ(settings.GetLeaseDuration(), 77);
+        EXPECT_FALSE(settings.GetLoggingEnabled());
+        EXPECT_TRUE(settings.GetAdditionalOptions().empty());
+        EXPECT_EQ(manager.GetAddressReservationsCount(), 0u);
+    }
+}
+
+TEST_F(SettingsTest, LoadAppliesWhatTheFileSays)
+{
+    settings.SetDNSAddress1(IPv4Address(1, 1, 1, 1));
+    EXPECT_EQ(Load(std::string(minimalPool) + "LoggingEnabled TRUE\r\nLogEvent_DHCPNakSent fAlSe\r\n"
+                   "AdditionalOption 4 192 168 1 100\r\nLeaseDuration 60\r\nLeaseDuration 0120\r\n"
+                   "  PreferredListeningAddress   10.0.0.1  \r\n"
+                   "LogFilePath \"D:\\My  Logs\\a.txt\"\r\nUnknownKey with several values\r\n"),
+              0);
+    EXPECT_TRUE(settings.GetDNSAddress1().IsZero());
+    EXPECT_TRUE(settings.GetLoggingEnabled());
+    EXPECT_FALSE(settings.GetLogEventEnabled(DHCPNakSent));
+    EXPECT_EQ(settings.GetLeaseDuration(), 120);
+    EXPECT_EQ(settings.GetPreferredListeningAddress(), IPv4Address(10, 0, 0, 1));
+    EXPECT_EQ(settings.GetLogFilePath(), "D:/My  Logs/a.txt");
+    ASSERT_EQ(settings.GetAdditionalOptions().size(), 1u);
+    EXPECT_EQ(settings.GetAdditionalOptions()[0].GetDataString(), "192 168 1 100");
+
+    EXPECT_EQ(Load(std::string(minimalPool) + "LogFilePath D:/logs//a?.txt\r\n"), 0);
+    EXPECT_EQ(settings.GetLogFilePath(), "D:/logs/a.txt");
+    EXPECT_EQ(Load(std::string(minimalPool) + "LogFilePath \"\"\r\n"), 0);
+    EXPECT_EQ(settings.GetLogFilePath(), "");
+}
+
+TEST_F(SettingsTest, RefusedReservationsAreBadLines)
+{
+    EXPECT_EQ(Load(std::string(minimalPool) + "AddressReservation 00:11:22:33:44:55 10.0.0.3\r\n"
+                   "AddressReservation 00:11:22:33:44:55 10.0.0.4\r\n"
+                   "AddressReservation 00:11:22:33:44:66 10.0.1.4\r\n"
+                   "AddressReservation 00:11:22:33:44:77 10.0.0.5\r\n"),
+              31);
+    ASSERT_EQ(manager.GetAddressReservationsCount(), 2u);
+    EXPECT_EQ(manager.GetAddressReservation(1).GetIPAddress(), IPv4Address(10, 0, 0, 5));
+}
+
+TEST_F(SettingsTest, FileWithoutAUsablePoolLoadsNothingButTheSwitches)
+{
+    settings.SetPoolEndAddress(IPv4Address(192, 168, 1, 250));
+    EXPECT_EQ(Load("PoolStartAddress 192.168.1.300\r\nPoolEndAddress 10.0.0.20\r\nSubnetMask 255.255.0.0\r\n"
+                   "DNSAddress1 10.0.0.1\r\nLoggingEnabled True\r\nLogFilePath x.txt\r\n"
+                   "AddressReservation 00:11:22:33:44:55 10.0.0.3\r\nAdditionalOption 4 1\r\n"),
+              30);
+    EXPECT_EQ(settings.GetPoolStartAddress(), IPv4Address(192, 168, 1, 240));
+    EXPECT_EQ(settings.GetPoolEndAddress(), IPv4Address(192, 168, 1, 250));
+    EXPECT_EQ(settings.GetSubnetMaskPrefixLength(), 24);
+    EXPECT_EQ(settings.GetDNSAddress1(), IPv4Address(192, 168, 1, 1));
+    EXPECT_TRUE(settings.GetAdditionalOptions().empty());
+    EXPECT_EQ(manager.GetAddressReservationsCount(), 0u);
+    EXPECT_TRUE(settings.GetLoggingEnabled());
+    EXPECT_EQ(settings.GetLogFilePath(), "x.txt");
+
+    EXPECT_EQ(Load("PoolStartAddress 0.0.0.0\r\nPoolEndAddress 10.0.0.20\r\nSubnetMask 255.255.0.0\r\n"), 30);
+    EXPECT_EQ(Load("PoolStartAddress 10.0.0.1\r\nPoolEndAddress 10.0.0.20\r\n"), 30);
+}
+
+TEST_F(SettingsTest, InvalidValuesRestoreTheDefaults)
+{
+    EXPECT_EQ(Load("LicenseAgreementAccepted True\r\nPoolStartAddress 10.0.0.10\r\nPoolEndAddress 10.0.0.255\r\n"
+                   "SubnetMask 255.255.255.0\r\nPreferredListeningAddress 10.0.0.1\r\nLoggingEnabled True\r\n"
+                   "AddressReservation 00:11:22:33:44:55 10.0.0.3\r\n"),
+              30);
+    EXPECT_EQ(settings.GetPoolStartAddress(), IPv4Address(192, 168, 1, 240));
+    EXPECT_EQ(settings.GetPreferredListeningAddress(), IPv4Address(10, 0, 0, 1));
+    EXPECT_EQ(manager.GetAddressReservationsCount(), 0u);
+    EXPECT_FALSE(settings.GetLicenseAgreementAccepted());
+    EXPECT_FALSE(settings.GetLoggingEnabled());
+}
+
+TEST_F(SettingsTest, LineEndsAreMadeWindowsFirst)
+{
+    EXPECT_EQ(Load("PoolStartAddress 10.0.0.10\nPoolEndAddress 10.0.0.20\nSubnetMask 255.255.255.0"), 0);
+    EXPECT_EQ(TestFolder::Read(folder.Path("settings.cfg")),
+              "PoolStartAddress 10.0.0.10\r\nPoolEndAddress 10.0.0.20\r\nSubnetMask 255.255.255.0");
+    EXPECT_EQ(settings.GetSubnetMaskPrefixLength(), 24);
+
+    settings.SetLoggingEnabled(true);
+    EXPECT_EQ(Load(""), 42);
+    EXPECT_EQ(Load("PoolStartAddress 10.0.0.10"), 42);
+    EXPECT_APP_ERROR(settings.Load(folder.Path("missing.cfg")), 32);
+    EXPECT_TRUE(settings.GetLoggingEnabled());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : name(name)
+    {
+        if (const char* old = std::getenv(name))
+            oldValue = old, wasSet = true;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (wasSet)
+            setenv(name, oldValue.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name;
+    std::string oldValue;
+    bool wasSet = false;
+};
+
+// A new empty folder that is also the working directory for the life of the object.
+class TestFolder
+{
+public:
+    TestFolder() : startDirectory(std::filesystem::current_path())
+    {
+        char pattern[] = "/tmp/zorvik-test-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            ADD_FAILURE() << "cannot make a test folder";
+        path = pattern;
+        std::filesystem::current_path(path);
+    }
+    ~TestFolder()
+    {
+        std::filesystem::current_path(startDirectory);
+        std::filesystem::remove_all(path);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    std::string Path(const std::string& name) const { return path + "/" + name; }
+    std::string Write(const std::string& name, const std::string& content) const
+    {
+        std::ofstream(Path(name), std::ios::binary) << content;
+        return Path(name);
+    }
+    static std::string Read(const std::string& fileName)
+    {
+        std::ifstream file(fileName, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    std::string path;
+
+private:
+    std::filesystem::path startDirectory;
+};
