@@ -129,7 +129,7 @@ void AddressManager::ValidateAddressReservation(const AddressReservation& reserv
         skipIndex < addressReservations.size() ? std::optional<std::uint64_t>(addressReservations[skipIndex].sequence)
                                                 : std::nullopt;
     std::optional<std::uint64_t> sameHardware;
-    const auto byHardware = reservationsByHardwareAddress.find(reservation.GetHardwareAddress());
+    const auto byHardware = reservationsByHardwareAddress.find(HardwareAddressKey(reservation.GetHardwareAddress()));
     if (byHardware != reservationsByHardwareAddress.end() && byHardware->second.second != skipped)
         sameHardware = byHardware->second.second;
     std::optional<std::uint64_t> sameAddress;
@@ -145,7 +145,7 @@ void AddressManager::ValidateAddressReservation(const AddressReservation& reserv
 
 IPv4Address AddressManager::GetReservedAddress(const HardwareAddress& hardwareAddress) const
 {
-    const auto found = reservationsByHardwareAddress.find(hardwareAddress);
+    const auto found = reservationsByHardwareAddress.find(HardwareAddressKey(hardwareAddress));
     return found == reservationsByHardwareAddress.end() ? IPv4Address() : found->second.first;
 }
 
@@ -340,7 +340,7 @@ void AddressManager::IndexReservation(const ReservationEntry& entry)
 {
     const HardwareAddress hardwareAddress = entry.reservation.GetHardwareAddress();
     const IPv4Address address = entry.reservation.GetIPAddress();
-    const bool unique = reservationsByHardwareAddress.emplace(hardwareAddress, std::make_pair(address, entry.sequence)).second &&
+    const bool unique = reservationsByHardwareAddress.emplace(HardwareAddressKey(hardwareAddress), std::make_pair(address, entry.sequence)).second &&
                         reservationsByAddress.emplace(address, std::make_pair(hardwareAddress, entry.sequence)).second;
     ZORVIK_ASSERT(unique);
     takenAddresses.Add(address);
@@ -348,7 +348,7 @@ void AddressManager::IndexReservation(const ReservationEntry& entry)
 
 void AddressManager::UnindexReservation(const ReservationEntry& entry)
 {
-    reservationsByHardwareAddress.erase(entry.reservation.GetHardwareAddress());
+    reservationsByHardwareAddress.erase(HardwareAddressKey(entry.reservation.GetHardwareAddress()));
     reservationsByAddress.erase(entry.reservation.GetIPAddress());
     takenAddresses.Remove(entry.reservation.GetIPAddress());
 }

@@ -4,7 +4,7 @@
 #include "AddressRuns.h"
 #include "DHCPMessage.h"
 #include "HardwareAddress.h"
-#include "HardwareAddressOrder.h"
+#include "HardwareAddressKey.h"
 #include "IPv4Address.h"
 #include "Lease.h"
 #include "LeaseList.h"
@@ -91,8 +91,7 @@ private:
     AddressRuns takenAddresses;
     LeaseList leases;
     std::vector<ReservationEntry> addressReservations;
-    std::map<HardwareAddress, std::pair<IPv4Address, std::uint64_t>, HardwareAddressOrder>
-        reservationsByHardwareAddress;
+    std::map<HardwareAddressKey, std::pair<IPv4Address, std::uint64_t> > reservationsByHardwareAddress;
     std::map<IPv4Address, std::pair<HardwareAddress, std::uint64_t> > reservationsByAddress;
     std::uint64_t nextReservationSequence;
     Settings* settings;

@@ -37,7 +37,7 @@ void LeaseList::Append(const Lease& lease)
     const Sequence sequence = nextSequence++;
     Entry& entry = entries.insert(std::make_pair(sequence, Entry{lease, false})).first->second;
     byAddress[lease.GetIPAddress()].sequences.insert(sequence);
-    byHardwareAddress[lease.GetHardwareAddress()].insert(sequence);
+    byHardwareAddress[HardwareAddressKey(lease.GetHardwareAddress())].insert(sequence);
     byEndTime.emplace(lease.GetEndTime(), sequence);
     SetUnexpired(entry, IsUnexpiredAt(lease, syncTime));
 }
@@ -79,7 +79,7 @@ bool LeaseList::ExpireFirst(const IPv4Address& address)
 
 int LeaseList::FindFirstIndex(const HardwareAddress& hardwareAddress) const
 {
-    const auto found = byHardwareAddress.find(hardwareAddress);
+    const auto found = byHardwareAddress.find(HardwareAddressKey(hardwareAddress));
     if (found == byHardwareAddress.end())
         return -1;
     return static_cast<int>(entries.order_of_key(*found->second.begin()));
@@ -87,7 +87,7 @@ int LeaseList::FindFirstIndex(const HardwareAddress& hardwareAddress) const
 
 const Lease* LeaseList::FindFirst(const HardwareAddress& hardwareAddress) const
 {
-    const auto found = byHardwareAddress.find(hardwareAddress);
+    const auto found = byHardwareAddress.find(HardwareAddressKey(hardwareAddress));
     if (found == byHardwareAddress.end())
         return nullptr;
     return &entries.find(*found->second.begin())->second.lease;
@@ -135,7 +135,7 @@ void LeaseList::Erase(Sequence sequence)
     addressLeases->second.sequences.erase(sequence);
     if (addressLeases->second.sequences.empty())
         byAddress.erase(addressLeases);
-    const auto clientLeases = byHardwareAddress.find(lease.GetHardwareAddress());
+    const auto clientLeases = byHardwareAddress.find(HardwareAddressKey(lease.GetHardwareAddress()));
     clientLeases->second.erase(sequence);
     if (clientLeases->second.empty())
         byHardwareAddress.erase(clientLeases);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AddressRuns.h"
-#include "HardwareAddressOrder.h"
+#include "HardwareAddressKey.h"
 #include "Lease.h"
 
 #include <ext/pb_ds/assoc_container.hpp>
@@ -75,7 +75,7 @@ private:
     AddressRuns& unexpiredAddresses;
     Entries entries;
     std::map<IPv4Address, AddressLeases> byAddress;
-    std::map<HardwareAddress, std::set<Sequence>, HardwareAddressOrder> byHardwareAddress;
+    std::map<HardwareAddressKey, std::set<Sequence> > byHardwareAddress;
     std::set<std::pair<std::uint32_t, Sequence> > byEndTime;
     Sequence nextSequence;
     std::uint32_t syncTime;
