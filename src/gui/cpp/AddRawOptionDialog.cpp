@@ -1,0 +1,53 @@
+#include "AddRawOptionDialog.h"
+
+#include "AppException.h"
+#include "Assert.h"
+#include "RawOption.h"
+#include "RawOptionsDialog.h"
+#include "Settings.h"
+#include "ui_AddRawOptionDialog.h"
+
+AddRawOptionDialog::AddRawOptionDialog(Settings* settings, QWidget* parent)
+    : QDialog(parent), ui(new Ui_AddRawOptionDialog), settings(settings)
+{
+    InitWindow();
+}
+
+AddRawOptionDialog::~AddRawOptionDialog()
+{
+    delete ui;
+}
+
+void AddRawOptionDialog::InitWindow()
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setFixedHeight(height());
+}
+
+void AddRawOptionDialog::AddOption()
+{
+    try
+    {
+        const std::string dataString = ui->lineEditData->text().toLatin1().toStdString();
+        const std::string codeString = ui->lineEditOptionCode->text().toLatin1().toStdString();
+        settings->GetAdditionalOptions().push_back(RawOption(codeString, dataString));
+        close();
+    }
+    catch (const AppException& e)
+    {
+        auto* rawOptionsDialog = qobject_cast<RawOptionsDialog*>(parentWidget());
+        ZORVIK_ASSERT(rawOptionsDialog != nullptr);
+        rawOptionsDialog->ShowRawOptionError(parentWidget(), e);
+    }
+}
+
+void AddRawOptionDialog::on_pushButtonOK_clicked()
+{
+    AddOption();
+}
+
+void AddRawOptionDialog::on_pushButtonCancel_clicked()
+{
+    close();
+}

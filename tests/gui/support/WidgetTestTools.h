@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+
+class QTableWidget;
+
+// Closes every message box that opens while it lives and records what it showed.
+class MessageBoxCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Message
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+    };
+
+    MessageBoxCatcher();
+
+    const QVector<Message>& Messages() const { return messages; }
+    int Count() const { return messages.size(); }
+    // The last message; the test fails first when there is none.
+    Message Last() const;
+    void Clear() { messages.clear(); }
+
+private:
+    void CloseOpenBoxes();
+
+    QTimer timer;
+    QVector<Message> messages;
+};
+
+// Runs action once a modal widget is up, from inside its event loop: start this just before
+// the call that opens the modal window, which returns when action has closed it.
+void WhenModalShown(std::function<void(QWidget*)> action);
+
+// Edits a cell as a user does: double click, select the old text, type the new one, Enter;
+// returns when the editor has committed.
+void EditCell(QTableWidget* table, int row, int column, const QString& text);
+
+// Clicks a row of the table, with the given keyboard modifiers (Shift extends the selection).
+void ClickRow(QTableWidget* table, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// The texts of every cell, row by row.
+QVector<QStringList> TableTexts(const QTableWidget* table);
