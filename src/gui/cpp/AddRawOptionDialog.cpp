@@ -1,7 +1,6 @@
 #include "AddRawOptionDialog.h"
 
 #include "AppException.h"
-#include "Assert.h"
 #include "RawOption.h"
 #include "RawOptionsDialog.h"
 #include "Settings.h"
@@ -36,9 +35,7 @@ void AddRawOptionDialog::AddOption()
     }
     catch (const AppException& e)
     {
-        auto* rawOptionsDialog = qobject_cast<RawOptionsDialog*>(parentWidget());
-        ZORVIK_ASSERT(rawOptionsDialog != nullptr);
-        rawOptionsDialog->ShowRawOptionError(parentWidget(), e);
+        RawOptionsDialog::ShowRawOptionError(parentWidget(), e);
     }
 }
 

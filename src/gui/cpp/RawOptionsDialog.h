@@ -19,7 +19,7 @@ public:
     ~RawOptionsDialog() override;
 
     // The message for a refused option, in a box titled with the given window's title.
-    void ShowRawOptionError(QWidget* window, const AppException& e);
+    static void ShowRawOptionError(QWidget* window, const AppException& e);
 
 private slots:
     void on_pushButtonHelp_clicked();

@@ -35,6 +35,18 @@ void AppendRow(QTableWidget* table, const QStringList& texts)
     }
 }
 
+int GetSelectedRow(const QTableWidget* table)
+{
+    const QList<QTableWidgetItem*> selected = table->selectedItems();
+    return selected.isEmpty() ? -1 : selected.first()->row();
+}
+
+std::string GetCellText(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text().toLatin1().toStdString() : std::string();
+}
+
 void FitColumns(QTableWidget* table)
 {
     table->resizeColumnsToContents();

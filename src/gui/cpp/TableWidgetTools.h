@@ -16,6 +16,10 @@ void SetupHeaders(QTableWidget* table, const QStringList& labels);
 void RemoveAllRows(QTableWidget* table);
 // Appends a row of new items, one per text, each centred horizontally.
 void AppendRow(QTableWidget* table, const QStringList& texts);
+// The row of the first item in the table's list of selected items; -1 when none is selected.
+int GetSelectedRow(const QTableWidget* table);
+// The display text of a cell as Latin-1 (other characters become '?'); empty for a missing item.
+std::string GetCellText(const QTableWidget* table, int row, int column);
 // Sizes the columns to their contents and widens all but the last, which stretches, by a margin.
 void FitColumns(QTableWidget* table);
 }
