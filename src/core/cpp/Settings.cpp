@@ -85,6 +85,19 @@ std::vector<std::string> SplitLines(const std::string& content)
 // The values a load collects before it applies them.
 struct Settings::StagedValues
 {
+    IPv4Address* AddressField(const std::string& key)
+    {
+        const std::pair<const char*, IPv4Address*> fields[] = {
+            {poolStartAddressKey, &poolStartAddress}, {poolEndAddressKey, &poolEndAddress},
+            {defaultGatewayKey, &defaultGateway},     {dnsAddress1Key, &dnsAddress1},
+            {dnsAddress2Key, &dnsAddress2},           {preferredListeningAddressKey, &preferredListeningAddress},
+        };
+        for (const auto& field : fields)
+            if (key == field.first)
+                return field.second;
+        return nullptr;
+    }
+
     IPv4Address poolStartAddress;
     IPv4Address poolEndAddress;
     std::optional<unsigned char> subnetMaskPrefixLength;
@@ -472,37 +485,11 @@ void Settings::ParseLine(const std::string& line, StagedValues& staged)
     const std::string& key = words[0];
     std::vector<std::string> values(words.begin() + 1, words.end());
 
-    const std::pair<const char*, IPv4Address*> addressKeys[] = {
-        {poolStartAddressKey, &staged.poolStartAddress},
-        {poolEndAddressKey, &staged.poolEndAddress},
-        {defaultGatewayKey, &staged.defaultGateway},
-        {dnsAddress1Key, &staged.dnsAddress1},
-        {dnsAddress2Key, &staged.dnsAddress2},
-        {preferredListeningAddressKey, &staged.preferredListeningAddress},
-    };
-    for (const auto& addressKey : addressKeys)
-        if (key == addressKey.first)
-        {
-            *addressKey.second = IPv4Address(OneValue(values));
-            return;
-        }
-
-    std::pair<std::string, bool*> boolKeys[3 + LogItem::EVENT_TYPE_COUNT + 1] = {
-        {licenseAgreementAcceptedKey, &licenseAgreementAccepted},
-        {minimizeToSystemTrayKey, &minimizeToSystemTray},
-        {loggingEnabledKey, &loggingEnabled},
-    };
-    for (int eventType = 0; eventType < LogItem::EVENT_TYPE_COUNT; ++eventType)
-        boolKeys[3 + eventType] = {GetLogEventKey(eventType), &logEventEnabled[eventType]};
-    boolKeys[3 + LogItem::EVENT_TYPE_COUNT] = {logIgnoredDHCPMessagesKey, &logIgnoredDHCPMessages};
-    for (const auto& boolKey : boolKeys)
-        if (key == boolKey.first)
-        {
-            ParseBoolValue(values, *boolKey.second);
-            return;
-        }
-
-    if (key == subnetMaskKey)
+    if (IPv4Address* address = staged.AddressField(key))
+        *address = IPv4Address(OneValue(values));
+    else if (bool* field = BoolField(key))
+        ParseBoolValue(values, *field);
+    else if (key == subnetMaskKey)
         staged.subnetMaskPrefixLength = IPv4Address(OneValue(values)).GetMaskLength();
     else if (key == leaseDurationKey)
         staged.leaseDuration = Tools::StringToInt(OneValue(values));
@@ -520,6 +507,22 @@ void Settings::ParseLine(const std::string& line, StagedValues& staged)
     }
     else if (key == logFilePathKey)
         ParseLogFilePath(text, values);
+}
+
+bool* Settings::BoolField(const std::string& key)
+{
+    if (key == licenseAgreementAcceptedKey)
+        return &licenseAgreementAccepted;
+    if (key == minimizeToSystemTrayKey)
+        return &minimizeToSystemTray;
+    if (key == loggingEnabledKey)
+        return &loggingEnabled;
+    if (key == logIgnoredDHCPMessagesKey)
+        return &logIgnoredDHCPMessages;
+    for (int eventType = 0; eventType < LogItem::EVENT_TYPE_COUNT; ++eventType)
+        if (key == GetLogEventKey(eventType))
+            return &logEventEnabled[eventType];
+    return nullptr;
 }
 
 void Settings::ParseLogFilePath(const std::string& line, const std::vector<std::string>& values)

@@ -74,6 +74,8 @@ private:
     struct StagedValues;
 
     void ParseLine(const std::string& line, StagedValues& staged);
+    // The boolean field of a key, or nullptr.
+    bool* BoolField(const std::string& key);
     void ParseLogFilePath(const std::string& line, const std::vector<std::string>& values);
     std::string ToFileContent() const;
 
