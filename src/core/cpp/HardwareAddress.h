@@ -12,7 +12,7 @@ enum HardwareType
 };
 
 // A client's hardware address: a hardware type and up to MAX_LENGTH bytes.
-class HardwareAddress : public Serializable
+class HardwareAddress final : public Serializable
 {
 public:
     static constexpr unsigned char MAX_LENGTH = 16;

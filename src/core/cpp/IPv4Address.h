@@ -7,7 +7,7 @@
 
 // An IPv4 address, first octet most significant; 0.0.0.0 means "not set". Subnet masks are
 // held elsewhere as prefix lengths (0 to 32) and become addresses through FromMaskLength.
-class IPv4Address : public Serializable
+class IPv4Address final : public Serializable
 {
 public:
     IPv4Address();
