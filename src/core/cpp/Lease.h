@@ -9,7 +9,7 @@
 
 // One address given to one client hardware address for a time. Times are whole seconds since
 // 1970 in 32-bit wrap-around arithmetic.
-class Lease : public Serializable
+class Lease final : public Serializable
 {
 public:
     // Starts now.

@@ -393,6 +393,7 @@ std::string Settings::ToFileContent() const
 
 void Settings::Load(const std::string& fileName)
 {
+    ZORVIK_ASSERT(addressManager != nullptr);
     if (!Tools::FileExists(fileName))
         throw AppException(fileNotExistsError);
     Tools::ConvertFileToWindowsEOL(fileName);
