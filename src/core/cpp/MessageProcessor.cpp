@@ -1,0 +1,340 @@
+#include "MessageProcessor.h"
+
+#include "AddressManager.h"
+#include "AppException.h"
+#include "Assert.h"
+#include "DHCPMessage.h"
+#include "Listener.h"
+#include "LogItem.h"
+#include "LogManager.h"
+#include "Settings.h"
+#include "TransactionManager.h"
+
+#include <memory>
+
+namespace
+{
+constexpr int optionNotPresentError = 5;
+constexpr int partlySentError = 14;
+constexpr int sendError = 15;
+constexpr int replyOp = 2;
+// Option 51 carries 0 to 2147483646 seconds; a configured duration outside is clamped.
+constexpr int maximumLeaseTime = 2147483646;
+
+bool IsSendError(const AppException& exception)
+{
+    return exception.GetCode() == partlySentError || exception.GetCode() == sendError;
+}
+
+int ToLeaseTime(int leaseDuration)
+{
+    return leaseDuration < 0 ? 0 : (leaseDuration > maximumLeaseTime ? maximumLeaseTime : leaseDuration);
+}
+
+// op 2 and the request's hardware address, transaction id, broadcast bit and relay address;
+// everything else stays as a new message has it (zeros, empty names).
+void SetReplyHeader(DHCPMessage& reply, const DHCPMessage& request)
+{
+    reply.SetOp(replyOp);
+    reply.SetClientHardwareAddress(request.GetClientHardwareAddress());
+    reply.SetTransactionID(request.GetTransactionID());
+    reply.SetBroadcastFlag(request.GetBroadcastFlag());
+    reply.SetGatewayIPAddress(request.GetGatewayIPAddress());
+}
+}
+
+MessageProcessor::MessageProcessor(AddressManager* addressManager, Settings* settings,
+                                   TransactionManager* transactionManager, LogManager* logManager)
+    : addressManager(addressManager),
+      settings(settings),
+      listener(nullptr),
+      transactionManager(transactionManager),
+      logManager(logManager)
+{
+    ZORVIK_ASSERT(addressManager != nullptr);
+    ZORVIK_ASSERT(settings != nullptr);
+    ZORVIK_ASSERT(transactionManager != nullptr);
+    ZORVIK_ASSERT(logManager != nullptr);
+}
+
+MessageProcessor::~MessageProcessor() = default;
+
+void MessageProcessor::SetListener(Listener* newListener)
+{
+    ZORVIK_ASSERT(newListener != nullptr);
+    listener = newListener;
+}
+
+void MessageProcessor::Process(DHCPMessage* message)
+{
+    ZORVIK_ASSERT(listener != nullptr);
+    transactionManager->RemoveExpiredTransactions();
+    try
+    {
+        switch (message->Options().GetMessageType())
+        {
+        case DHCPDISCOVER:
+            ProcessDiscover(message);
+            break;
+        case DHCPREQUEST:
+            ProcessRequest(message);
+            break;
+        case DHCPRELEASE:
+            ProcessRelease(message);
+            break;
+        case DHCPINFORM:
+            ProcessInform(message);
+            break;
+        default:
+            // DHCPOFFER, DHCPDECLINE, DHCPACK and DHCPNAK are dropped without a trace.
+            break;
+        }
+    }
+    catch (const AppException& exception)
+    {
+        if (exception.GetCode() != optionNotPresentError)
+            throw AppException(exception.GetCode());
+    }
+}
+
+void MessageProcessor::ProcessDiscover(DHCPMessage* message)
+{
+    const ClientIdentifier clientIdentifier = message->GetClientIdentifier();
+    const int transactionID = message->GetTransactionID();
+    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
+
+    // A client in the middle of an exchange, or a reused transaction id, waits for the sweep.
+    if (transactionManager->TransactionExistsForClient(clientIdentifier) ||
+        transactionManager->TransactionExists(transactionID))
+    {
+        logManager->AddLogItem(DHCPDiscoverReceived, &hardwareAddress, nullptr, true);
+        return;
+    }
+    logManager->AddLogItem(DHCPDiscoverReceived, &hardwareAddress, nullptr, false);
+
+    IPv4Address offeredAddress = addressManager->ChooseOfferAddress(message);
+    transactionManager->AddTransaction(transactionID, offeredAddress, clientIdentifier);
+
+    DHCPMessage offer;
+    SetReplyHeader(offer, *message);
+    offer.SetYourIPAddress(offeredAddress);
+    offer.Options().SetMessageType(DHCPOFFER);
+    SetConfigurationOptions(offer.Options(), true);
+    const std::unique_ptr<RawMessage> bytes(ToRawMessage(offer, message));
+
+    try
+    {
+        listener->SendBroadcast(bytes.get());
+        logManager->AddLogItem(DHCPOfferSent, &hardwareAddress, &offeredAddress, false);
+        transactionManager->Transactions(transactionID).SetLastMessageType(DHCPOFFER);
+    }
+    catch (const AppException&)
+    {
+        // The offer did not go out: the transaction stays at DHCPDISCOVER until it is swept.
+    }
+}
+
+void MessageProcessor::ProcessRequest(DHCPMessage* message)
+{
+    ZORVIK_ASSERT(message != nullptr && message->Options().GetMessageType() == DHCPREQUEST);
+    const int transactionID = message->GetTransactionID();
+    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
+    IPv4Address clientAddress = message->GetClientIPAddress();
+    const MessageOptions& options = message->Options();
+    const bool hasServerIdentifier = options.IsPresent(OptionServerIdentifier);
+    const bool hasRequestedAddress = options.IsPresent(OptionRequestedIPAddress);
+
+    if (transactionManager->TransactionExists(transactionID))
+    {
+        const Transaction& transaction = transactionManager->Transactions(transactionID);
+        if (transaction.GetLastMessageType() != DHCPOFFER)
+            return;
+        logManager->AddLogItem(DHCPRequestReceived, &hardwareAddress, &clientAddress, false);
+        // Anything else, a client that chose another server's offer included, stays unanswered.
+        if (hasServerIdentifier && options.GetServerIdentifier() == listener->GetListeningAddress() &&
+            clientAddress.IsZero() && hasRequestedAddress &&
+            options.GetRequestedIPAddress() == transaction.GetOfferedAddress())
+        {
+            ProcessRequestSelecting(message);
+        }
+        return;
+    }
+
+    logManager->AddLogItem(DHCPRequestReceived, &hardwareAddress, &clientAddress, false);
+    if (hasServerIdentifier)
+        return; // selecting an offer that is no longer open here, or another server's
+    if (hasRequestedAddress)
+    {
+        if (clientAddress.IsZero() &&
+            addressManager->IsAddressLeasedTo(hardwareAddress, options.GetRequestedIPAddress()))
+        {
+            ProcessRequestInitReboot(message);
+        }
+        return;
+    }
+    if (!clientAddress.IsZero())
+        ProcessRequestRenewing(message);
+}
+
+void MessageProcessor::ProcessRequestSelecting(DHCPMessage* message)
+{
+    const int transactionID = message->GetTransactionID();
+    SendACK(message, transactionManager->Transactions(transactionID).GetOfferedAddress());
+    transactionManager->RemoveTransaction(transactionID);
+}
+
+void MessageProcessor::ProcessRequestInitReboot(DHCPMessage* message)
+{
+    CheckRequestedAddress(message, message->Options().GetRequestedIPAddress());
+}
+
+void MessageProcessor::ProcessRequestRenewing(DHCPMessage* message)
+{
+    CheckRequestedAddress(message, message->GetClientIPAddress());
+}
+
+void MessageProcessor::CheckRequestedAddress(DHCPMessage* message, const IPv4Address& address)
+{
+    const HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
+    const IPv4Address reservedAddress = addressManager->GetReservedAddress(hardwareAddress);
+    // A reserved client keeps its reserved address, inside the pool range or not, as it is
+    // offered that address without further tests.
+    const bool ownReservation = !reservedAddress.IsZero() && reservedAddress == address;
+
+    const bool inPoolRange = settings->GetPoolStartAddress() <= address && address <= settings->GetPoolEndAddress();
+    if (!ownReservation && (!inPoolRange || transactionManager->IsAddressOffered(address)))
+    {
+        SendNAK(message);
+        return;
+    }
+    if (!reservedAddress.IsZero() && !ownReservation)
+    {
+        SendNAK(message);
+        return;
+    }
+    const IPv4Address leasedAddress = addressManager->GetLeasedAddress(hardwareAddress);
+    if (!leasedAddress.IsZero())
+        addressManager->RemoveLease(leasedAddress);
+    if (!ownReservation && !addressManager->IsAddressAvailable(address, hardwareAddress))
+    {
+        SendNAK(message);
+        return;
+    }
+    SendACK(message, address);
+}
+
+void MessageProcessor::SendACK(DHCPMessage* message, const IPv4Address& yourAddress)
+{
+    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
+    IPv4Address clientAddress = message->GetClientIPAddress();
+    const bool isRequest = message->Options().GetMessageType() == DHCPREQUEST;
+
+    // The lease is stored even when the acknowledgement cannot be sent.
+    if (isRequest)
+        addressManager->AddLease(hardwareAddress, yourAddress, settings->GetLeaseDuration());
+
+    DHCPMessage ack;
+    SetReplyHeader(ack, *message);
+    ack.SetClientIPAddress(clientAddress);
+    ack.SetYourIPAddress(yourAddress);
+    ack.Options().SetMessageType(DHCPACK);
+    SetConfigurationOptions(ack.Options(), isRequest);
+    const std::unique_ptr<RawMessage> bytes(ToRawMessage(ack, message));
+
+    try
+    {
+        SendToClient(bytes.get(), clientAddress);
+        logManager->AddLogItem(DHCPAckSent, &hardwareAddress, &clientAddress, false);
+    }
+    catch (const AppException& exception)
+    {
+        if (!IsSendError(exception))
+            throw AppException(exception.GetCode());
+    }
+}
+
+void MessageProcessor::SendNAK(DHCPMessage* message)
+{
+    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
+    IPv4Address clientAddress = message->GetClientIPAddress();
+
+    DHCPMessage nak;
+    SetReplyHeader(nak, *message);
+    MessageOptions& options = nak.Options();
+    options.SetMessageType(DHCPNAK);
+    options.SetServerIdentifier(listener->GetListeningAddress());
+    if (message->Options().IsPresent(OptionClientIdentifier))
+        options.SetClientIdentifier(message->Options().GetClientIdentifier());
+    const std::unique_ptr<RawMessage> bytes(nak.ToRawMessage());
+
+    try
+    {
+        SendToClient(bytes.get(), clientAddress);
+        logManager->AddLogItem(DHCPNakSent, &hardwareAddress, &clientAddress, false);
+    }
+    catch (const AppException& exception)
+    {
+        if (!IsSendError(exception))
+            throw AppException(exception.GetCode());
+    }
+}
+
+void MessageProcessor::ProcessInform(DHCPMessage* message)
+{
+    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
+    IPv4Address clientAddress = message->GetClientIPAddress();
+    logManager->AddLogItem(DHCPInformReceived, &hardwareAddress, &clientAddress, false);
+    SendACK(message, IPv4Address());
+}
+
+void MessageProcessor::ProcessRelease(DHCPMessage* message)
+{
+    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
+    IPv4Address clientAddress = message->GetClientIPAddress();
+    logManager->AddLogItem(DHCPReleaseReceived, &hardwareAddress, &clientAddress, false);
+    if (addressManager->IsAddressLeasedTo(hardwareAddress, clientAddress))
+        addressManager->ReleaseAddress(clientAddress);
+}
+
+void MessageProcessor::SetConfigurationOptions(MessageOptions& options, bool withLeaseTime) const
+{
+    if (withLeaseTime)
+        options.SetIPAddressLeaseTime(ToLeaseTime(settings->GetLeaseDuration()));
+    options.SetServerIdentifier(listener->GetListeningAddress());
+    const IPv4Address gateway = settings->GetDefaultGateway();
+    if (!gateway.IsZero())
+        options.SetRouter(gateway);
+    options.SetSubnetMask(settings->GetSubnetMaskPrefixLength());
+    // DNS 2 alone goes out as the only DNS server.
+    const IPv4Address dns1 = settings->GetDNSAddress1();
+    const IPv4Address dns2 = settings->GetDNSAddress2();
+    if (!dns1.IsZero())
+    {
+        options.SetDNSAddress1(dns1);
+        if (!dns2.IsZero())
+            options.SetDNSAddress2(dns2);
+    }
+    else if (!dns2.IsZero())
+    {
+        options.SetDNSAddress1(dns2);
+    }
+    options.SetBroadcastAddress(settings->GetBroadcastAddress());
+    options.SetRawOptions(settings->GetAdditionalOptions());
+}
+
+RawMessage* MessageProcessor::ToRawMessage(DHCPMessage& reply, DHCPMessage* request)
+{
+    const MessageOptions& requestOptions = request->Options();
+    if (!requestOptions.IsPresent(OptionParameterRequestList))
+        return reply.ToRawMessage();
+    std::vector<unsigned char> parameterRequestList = requestOptions.GetParameterRequestList();
+    return reply.ToRawMessage(parameterRequestList);
+}
+
+void MessageProcessor::SendToClient(RawMessage* reply, const IPv4Address& clientAddress)
+{
+    if (clientAddress.IsZero())
+        listener->SendBroadcast(reply);
+    else
+        listener->SendTo(reply, clientAddress);
+}
