@@ -1,0 +1,428 @@
+// A DHCPServer in one network namespace answering our test client in another.
+
+#include "ServerFixture.h"
+
+#include "AddressManager.h"
+#include "AddressReservation.h"
+#include "HardwareAddress.h"
+#include "IPv4Address.h"
+#include "Lease.h"
+#include "Settings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace
+{
+const std::string broadcast = "255.255.255.255";
+const std::string serverAddress = "10.77.0.1";
+
+// The options every reply of the fixture's settings carries, in ascending code order.
+void AddConfiguration(DhcpPacket& reply, std::uint8_t messageType, bool withLeaseTime)
+{
+    reply.AddAddress(1, "255.255.0.0").AddAddress(3, serverAddress).AddAddress(6, "10.77.0.2");
+    reply.Add(15, {122, 118, 107}).AddAddress(28, "10.77.255.255");
+    if (withLeaseTime)
+        reply.Add(51, {0, 0, 14, 16});
+    reply.Add(53, {messageType}).AddAddress(54, serverAddress);
+}
+
+HardwareAddress Hardware(const MacAddress& mac)
+{
+    return HardwareAddress(mac.data(), 6, Ethernet10Mb);
+}
+
+DhcpPacket Renewing(std::uint32_t xid, const MacAddress& mac, const std::string& address)
+{
+    DhcpPacket request = DhcpPacket::Make(3, xid, mac);
+    request.ciaddr = ParseOctets(address);
+    return request;
+}
+
+DhcpPacket InitReboot(std::uint32_t xid, const MacAddress& mac, const std::string& address)
+{
+    DhcpPacket request = DhcpPacket::Make(3, xid, mac);
+    request.AddAddress(50, address);
+    return request;
+}
+
+// The lease of the address in the server's list, if any.
+std::optional<Lease> FindLease(DHCPServer& server, const std::string& address)
+{
+    for (const Lease& lease : server.GetAddressManager()->GetLeases())
+    {
+        if (lease.GetIPAddress() == IPv4Address(address))
+            return lease;
+    }
+    return std::nullopt;
+}
+}
+
+class ExchangeTest : public ServerFixture
+{
+};
+
+TEST_F(ExchangeTest, DiscoverOfferRequestAckByteByByte)
+{
+    StartServer();
+    const std::time_t before = std::time(nullptr);
+
+    DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(1));
+    discover.hops = 2;
+    discover.secs = 7;
+    discover.flags = 0x8123; // only the broadcast bit is copied
+    discover.giaddr = ParseOctets("10.77.0.99");
+    discover.Add(55, {6, 3, 1, 15}).Add(61, {1, 2, 0x5a, 0x76, 0x6b, 0, 1});
+    ReceivedDatagram datagram;
+    ASSERT_TRUE(Exchange(discover, broadcast, &datagram));
+
+    // Requested options first, in the list's order, then the rest by code; no option 61.
+    DhcpPacket offer = ExpectedReply(discover, "0.0.0.0", "10.77.0.10");
+    offer.AddAddress(6, "10.77.0.2").AddAddress(3, serverAddress).AddAddress(1, "255.255.0.0").Add(15, {122, 118, 107});
+    offer.AddAddress(28, "10.77.255.255").Add(51, {0, 0, 14, 16}).Add(53, {2}).AddAddress(54, serverAddress);
+    EXPECT_EQ(datagram.bytes, offer.Encode());
+    EXPECT_EQ(datagram.source, serverAddress);
+    EXPECT_EQ(datagram.sourcePort, 67);
+    EXPECT_EQ(datagram.destination, broadcast);
+
+    DhcpPacket request = DhcpPacket::Make(3, discover.xid, Mac(1));
+    request.AddAddress(54, serverAddress).AddAddress(50, "10.77.0.10");
+    ASSERT_TRUE(Exchange(request, broadcast, &datagram));
+    DhcpPacket ack = ExpectedReply(request, "0.0.0.0", "10.77.0.10");
+    AddConfiguration(ack, 5, true);
+    EXPECT_EQ(datagram.bytes, ack.Encode());
+    EXPECT_EQ(datagram.destination, broadcast);
+
+    // The same selecting request again: the exchange is closed, so it is logged and not answered.
+    client->Send(request);
+    EXPECT_TRUE(NoReplyTo(request.xid));
+
+    StopServer();
+    const std::vector<StoredLease> leases = ReadLeasesFile(LeasesFileName());
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].address, "10.77.0.10");
+    EXPECT_EQ(leases[0].duration, 3600);
+    EXPECT_EQ(leases[0].hardwareType, 1u);
+    EXPECT_EQ(leases[0].hardwareAddress, std::vector<std::uint8_t>(Mac(1).begin(), Mac(1).end()));
+    EXPECT_GE(leases[0].startTime, before);
+    EXPECT_LE(leases[0].startTime, std::time(nullptr));
+
+    const std::string client = "client hardware address = 02:5a:76:6b:00:01";
+    const std::vector<std::string> expectedLog = {
+        "Server start, listening IP address = 10.77.0.1",
+        "DHCP Discover received, " + client,
+        "DHCP Offer sent, " + client + ", offered IP address = 10.77.0.10",
+        "DHCP Request received, " + client,
+        "DHCP ACK sent, " + client,
+        "DHCP Request received, " + client,
+        "DHCP Inform received",
+        "DHCP ACK sent, client hardware address = 02:5a:76:6b:00:fe",
+        "Server stop",
+    };
+    EXPECT_EQ(LogLines(), expectedLog);
+}
+
+TEST_F(ExchangeTest, RenewingByUnicastAndRebindingByBroadcast)
+{
+    StartServer();
+    const std::string address = ObtainLease(Mac(2));
+    ASSERT_EQ(address, "10.77.0.10");
+    AddClientAddress(address);
+
+    for (const std::string& destination : {serverAddress, broadcast})
+    {
+        SCOPED_TRACE(destination);
+        const DhcpPacket request = Renewing(NextXid(), Mac(2), address);
+        ReceivedDatagram datagram;
+        ASSERT_TRUE(Exchange(request, destination, &datagram));
+        DhcpPacket ack = ExpectedReply(request, address, address);
+        AddConfiguration(ack, 5, true);
+        EXPECT_EQ(datagram.bytes, ack.Encode());
+        EXPECT_EQ(datagram.destination, address); // unicast to the client's address
+        EXPECT_EQ(datagram.source, serverAddress);
+        EXPECT_EQ(datagram.sourcePort, 67);
+    }
+    EXPECT_EQ(server->GetAddressManager()->GetLeases().size(), 1u);
+}
+
+TEST_F(ExchangeTest, InitRebootConfirmsOnlyTheClientsOwnLease)
+{
+    StartServer();
+    const std::string address = ObtainLease(Mac(3));
+
+    const DhcpPacket reboot = InitReboot(NextXid(), Mac(3), address);
+    ReceivedDatagram datagram;
+    ASSERT_TRUE(Exchange(reboot, broadcast, &datagram));
+    DhcpPacket ack = ExpectedReply(reboot, "0.0.0.0", address);
+    AddConfiguration(ack, 5, true);
+    EXPECT_EQ(datagram.bytes, ack.Encode());
+    EXPECT_EQ(datagram.destination, broadcast);
+
+    // Another address, or a client without a lease here: no reply at all, not even a DHCPNAK.
+    const DhcpPacket otherAddress = InitReboot(NextXid(), Mac(3), "10.77.0.11");
+    client->Send(otherAddress);
+    EXPECT_TRUE(NoReplyTo(otherAddress.xid));
+    const DhcpPacket stranger = InitReboot(NextXid(), Mac(4), address);
+    client->Send(stranger);
+    EXPECT_TRUE(NoReplyTo(stranger.xid));
+}
+
+TEST_F(ExchangeTest, InformIsAnsweredWithoutLease)
+{
+    StartServer();
+    AddClientAddress("10.77.0.50");
+    DhcpPacket inform = DhcpPacket::Make(8, NextXid(), Mac(5));
+    inform.ciaddr = ParseOctets("10.77.0.50");
+    ReceivedDatagram datagram;
+    ASSERT_TRUE(Exchange(inform, serverAddress, &datagram));
+
+    DhcpPacket ack = ExpectedReply(inform, "10.77.0.50", "0.0.0.0");
+    AddConfiguration(ack, 5, false);
+    EXPECT_EQ(datagram.bytes, ack.Encode());
+    EXPECT_EQ(datagram.destination, "10.77.0.50");
+    EXPECT_TRUE(server->GetAddressManager()->GetLeases().empty());
+}
+
+TEST_F(ExchangeTest, ReleaseEndsOnlyTheSendersOwnLease)
+{
+    StartServer();
+    const std::string first = ObtainLease(Mac(6));
+    const std::string second = ObtainLease(Mac(7));
+
+    DhcpPacket foreign = DhcpPacket::Make(7, NextXid(), Mac(6));
+    foreign.ciaddr = ParseOctets(second);
+    client->Send(foreign);
+    EXPECT_TRUE(NoReplyTo(foreign.xid));
+    ASSERT_TRUE(FindLease(*server, second));
+    EXPECT_FALSE(FindLease(*server, second)->IsExpired());
+
+    DhcpPacket release = DhcpPacket::Make(7, NextXid(), Mac(6));
+    release.ciaddr = ParseOctets(first);
+    client->Send(release);
+    EXPECT_TRUE(NoReplyTo(release.xid));
+    ASSERT_TRUE(FindLease(*server, first)); // kept in the list, expired
+    EXPECT_TRUE(FindLease(*server, first)->IsExpired());
+}
+
+TEST_F(ExchangeTest, ReservedClientsKeepTheirAddressInsideAndOutsideThePoolRange)
+{
+    AddressManager* addresses = server->GetAddressManager();
+    addresses->AddAddressReservation(AddressReservation(Hardware(Mac(8)), IPv4Address(10, 77, 0, 11)));
+    addresses->AddAddressReservation(AddressReservation(Hardware(Mac(9)), IPv4Address(10, 77, 5, 5)));
+    StartServer();
+
+    for (const auto& [mac, address] : {std::pair{Mac(8), "10.77.0.11"}, std::pair{Mac(9), "10.77.5.5"}})
+    {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(ObtainLease(mac), address);
+        AddClientAddress(address);
+        const std::optional<DhcpPacket> renewed = Exchange(Renewing(NextXid(), mac, address), serverAddress);
+        ASSERT_TRUE(renewed);
+        EXPECT_EQ(renewed->Type(), 5);
+        EXPECT_EQ(OctetsToString(renewed->yiaddr), address);
+        const std::optional<DhcpPacket> rebooted = Exchange(InitReboot(NextXid(), mac, address));
+        ASSERT_TRUE(rebooted);
+        EXPECT_EQ(rebooted->Type(), 5);
+    }
+}
+
+TEST_F(ExchangeTest, NakForAnAddressOutsideThePoolOrOfferedToAnother)
+{
+    StartServer();
+    // A renewing client outside the pool range: DHCPNAK by unicast to its address.
+    AddClientAddress("10.77.1.50");
+    const DhcpPacket outside = Renewing(NextXid(), Mac(10), "10.77.1.50");
+    ReceivedDatagram datagram;
+    ASSERT_TRUE(Exchange(outside, serverAddress, &datagram));
+    DhcpPacket nak = ExpectedReply(outside, "0.0.0.0", "0.0.0.0");
+    nak.Add(53, {6}).AddAddress(54, serverAddress);
+    EXPECT_EQ(datagram.bytes, nak.Encode());
+    EXPECT_EQ(datagram.destination, "10.77.1.50");
+
+    // An address offered to another client in an open exchange.
+    const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(11)));
+    ASSERT_TRUE(offer);
+    const std::string offered = OctetsToString(offer->yiaddr);
+    AddClientAddress(offered);
+    const std::optional<DhcpPacket> taken = Exchange(Renewing(NextXid(), Mac(12), offered), serverAddress);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Type(), 6);
+}
+
+TEST_F(ExchangeTest, NakForReservationConflicts)
+{
+    StartServer();
+    const std::string first = ObtainLease(Mac(13));
+    const std::string second = ObtainLease(Mac(14));
+    StopServer();
+    AddressManager* addresses = server->GetAddressManager();
+    addresses->AddAddressReservation(AddressReservation(Hardware(Mac(15)), IPv4Address(first)));
+    addresses->AddAddressReservation(AddressReservation(Hardware(Mac(14)), IPv4Address(10, 77, 0, 12)));
+    StartServer();
+
+    // The first client's address is now reserved for another: it loses its lease, and its
+    // identifier comes back in the DHCPNAK.
+    DhcpPacket reboot = InitReboot(NextXid(), Mac(13), first);
+    reboot.Add(61, {1, 2, 0x5a, 0x76, 0x6b, 0, 13});
+    ReceivedDatagram datagram;
+    ASSERT_TRUE(Exchange(reboot, broadcast, &datagram));
+    DhcpPacket nak = ExpectedReply(reboot, "0.0.0.0", "0.0.0.0");
+    nak.Add(53, {6}).AddAddress(54, serverAddress).Add(61, {1, 2, 0x5a, 0x76, 0x6b, 0, 13});
+    EXPECT_EQ(datagram.bytes, nak.Encode());
+    EXPECT_EQ(datagram.destination, broadcast);
+    EXPECT_FALSE(FindLease(*server, first));
+
+    // The second client is reserved another address: refused, its lease stays.
+    AddClientAddress(second);
+    const std::optional<DhcpPacket> renewed = Exchange(Renewing(NextXid(), Mac(14), second), serverAddress);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->Type(), 6);
+    EXPECT_TRUE(FindLease(*server, second));
+}
+
+TEST_F(ExchangeTest, DuplicateDiscoverIsIgnoredUntilTheExchangeIsSwept)
+{
+    StartServer();
+    const DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(16));
+    ASSERT_TRUE(Exchange(discover));
+
+    const DhcpPacket again = DhcpPacket::Make(1, NextXid(), Mac(16));
+    client->Send(again);
+    EXPECT_TRUE(NoReplyTo(again.xid));
+    const DhcpPacket sameXid = DhcpPacket::Make(1, discover.xid, Mac(17));
+    client->Send(sameXid);
+    const DhcpPacket probe = DhcpPacket::Make(1, NextXid(), Mac(18));
+    const std::optional<DhcpPacket> probeOffer = Exchange(probe);
+    ASSERT_TRUE(probeOffer); // the first reply after sameXid is the probe's
+    EXPECT_EQ(probeOffer->xid, probe.xid);
+    const std::vector<std::string> log = LogLines();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "DHCP Discover received, message ignored, client hardware address = 02:5a:76:6b:00:10"),
+              1);
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "DHCP Discover received, message ignored, client hardware address = 02:5a:76:6b:00:11"),
+              1);
+
+    // Idle exchanges are swept (more than 3 s idle, sweeps more than 1 s apart).
+    std::this_thread::sleep_for(std::chrono::milliseconds(5200));
+    const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(16)));
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->Type(), 2);
+}
+
+TEST_F(ExchangeTest, ExhaustedPoolOffersNothing)
+{
+    StartServer();
+    for (std::uint8_t i = 0; i < 3; ++i)
+        EXPECT_EQ(ObtainLease(Mac(20 + i)), "10.77.0." + std::to_string(10 + i));
+    const DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(23));
+    client->Send(discover);
+    EXPECT_TRUE(NoReplyTo(discover.xid));
+    const std::vector<std::string> log = LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "DHCP Discover received, client hardware address = 02:5a:76:6b:00:17"),
+              log.end());
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.find("02:5a:76:6b:00:17, offered") != std::string::npos; }),
+              0);
+}
+
+TEST_F(ExchangeTest, MalformedDatagramsAndForeignTypesLeaveNoTrace)
+{
+    StartServer();
+    const std::string leased = ObtainLease(Mac(24));
+    const std::size_t logSize = LogLines().size();
+
+    const std::vector<std::uint8_t> valid = DhcpPacket::Make(1, NextXid(), Mac(25)).Encode();
+    std::vector<std::vector<std::uint8_t>> datagrams;
+    datagrams.push_back({});                                                      // empty
+    datagrams.push_back(std::vector<std::uint8_t>(valid.begin(), valid.begin() + 235)); // short header
+    std::vector<std::uint8_t> badCookie = valid;
+    badCookie[239] = 0;
+    datagrams.push_back(badCookie);
+    std::vector<std::uint8_t> noEnd(valid.begin(), valid.end() - 1);
+    datagrams.push_back(noEnd);
+    std::vector<std::uint8_t> longOption(valid.begin(), valid.begin() + 240);
+    longOption.insert(longOption.end(), {53, 1, 1, 12, 10, 'a', 'b', 'c', 'd', 'e'});
+    datagrams.push_back(longOption); // announces 10 bytes, 5 remain
+    DhcpPacket badLength = DhcpPacket::Make(1, NextXid(), Mac(25));
+    badLength.options[0].data = {1, 1};
+    datagrams.push_back(badLength.Encode());
+    DhcpPacket badType = DhcpPacket::Make(9, NextXid(), Mac(25));
+    datagrams.push_back(badType.Encode());
+    DhcpPacket noType = DhcpPacket::Make(1, NextXid(), Mac(25));
+    noType.options.clear();
+    datagrams.push_back(noType.Encode());
+    DhcpPacket badOp = DhcpPacket::Make(1, NextXid(), Mac(25));
+    badOp.op = 3;
+    datagrams.push_back(badOp.Encode());
+    DhcpPacket badHlen = DhcpPacket::Make(1, NextXid(), Mac(25));
+    badHlen.hlen = 17;
+    datagrams.push_back(badHlen.Encode());
+    for (std::uint8_t type : {2, 4, 5, 6}) // OFFER, DECLINE, ACK, NAK
+    {
+        DhcpPacket foreign = DhcpPacket::Make(type, NextXid(), Mac(24));
+        foreign.AddAddress(50, leased).AddAddress(54, serverAddress);
+        datagrams.push_back(foreign.Encode());
+    }
+    for (const std::vector<std::uint8_t>& datagram : datagrams)
+        client->SendBytes(datagram);
+
+    const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(25)));
+    ASSERT_TRUE(offer); // still answering, and nothing else came first
+    EXPECT_EQ(offer->Type(), 2);
+    EXPECT_EQ(LogLines().size(), logSize + 2);
+    ASSERT_TRUE(FindLease(*server, leased)); // the DHCPDECLINE changed nothing
+    EXPECT_FALSE(FindLease(*server, leased)->IsExpired());
+}
+
+TEST_F(ExchangeTest, ConfigurationOptionsFollowTheSettings)
+{
+    struct Case
+    {
+        const char* name;
+        IPv4Address gateway;
+        IPv4Address dns1;
+        IPv4Address dns2;
+        int leaseDuration;
+        std::vector<DhcpOption> expected; // besides 1, 15, 28, 53 and 54
+    };
+    const IPv4Address none;
+    const IPv4Address dns1(10, 77, 0, 2);
+    const IPv4Address dns2(10, 77, 0, 3);
+    const IPv4Address gateway(10, 77, 0, 1);
+    const std::vector<Case> cases = {
+        {"no gateway", none, dns1, none, 3600, {{6, {10, 77, 0, 2}}, {51, {0, 0, 14, 16}}}},
+        {"no DNS", gateway, none, none, 3600, {{3, {10, 77, 0, 1}}, {51, {0, 0, 14, 16}}}},
+        {"two DNS", gateway, dns1, dns2, 3600,
+         {{3, {10, 77, 0, 1}}, {6, {10, 77, 0, 2, 10, 77, 0, 3}}, {51, {0, 0, 14, 16}}}},
+        {"DNS 2 alone", none, none, dns2, 3600, {{6, {10, 77, 0, 3}}, {51, {0, 0, 14, 16}}}},
+        {"negative duration", none, none, none, -5, {{51, {0, 0, 0, 0}}}},
+        {"largest duration", none, none, none, 2147483647, {{51, {0x7f, 0xff, 0xff, 0xfe}}}},
+    };
+    Settings* settings = server->GetSettings();
+    settings->SetPoolEndAddress(IPv4Address(10, 77, 0, 100));
+    std::uint8_t mac = 30;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        settings->SetDefaultGateway(test.gateway);
+        settings->SetDNSAddress1(test.dns1);
+        settings->SetDNSAddress2(test.dns2);
+        settings->SetLeaseDuration(test.leaseDuration);
+        StartServer();
+        const DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(mac++));
+        const std::optional<DhcpPacket> offer = Exchange(discover);
+        StopServer();
+        ASSERT_TRUE(offer);
+
+        DhcpPacket expected = ExpectedReply(discover, "0.0.0.0", OctetsToString(offer->yiaddr));
+        expected.options = test.expected;
+        expected.Add(1, {255, 255, 0, 0}).Add(15, {122, 118, 107}).Add(28, {10, 77, 255, 255});
+        expected.Add(53, {2}).Add(54, {10, 77, 0, 1});
+        std::stable_sort(expected.options.begin(), expected.options.end(),
+                         [](const DhcpOption& a, const DhcpOption& b) { return a.code < b.code; });
+        EXPECT_EQ(offer->Encode(), expected.Encode());
+    }
+}

@@ -1,0 +1,118 @@
+// Starting and stopping a DHCPServer in a network namespace of its own.
+
+#include "ServerFixture.h"
+
+#include "AppException.h"
+#include "IPv4Address.h"
+#include "Settings.h"
+
+#include <arpa/inet.h>
+#include <fstream>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+// Another program's socket on UDP port 67 of the server's namespace.
+class PortHolder
+{
+public:
+    PortHolder(const std::string& namespaceName, const std::string& address) : fd(-1)
+    {
+        ScopedNetNamespace inServer(namespaceName);
+        fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_port = htons(67);
+        inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+        bound = bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    }
+    ~PortHolder() { close(fd); }
+
+    bool bound;
+
+private:
+    int fd;
+};
+}
+
+class ServerLifecycleTest : public ServerFixture
+{
+protected:
+    // The code of the AppException that StartServer raises, 0 when it starts.
+    int StartErrorCode()
+    {
+        try
+        {
+            StartServer();
+        }
+        catch (const AppException& exception)
+        {
+            return exception.GetCode();
+        }
+        return 0;
+    }
+};
+
+TEST_F(ServerLifecycleTest, StartFailsWith2WhilePort67IsHeldAndSucceedsLater)
+{
+    std::uint8_t mac = 1;
+    for (const char* heldAddress : {"0.0.0.0", serverAddress})
+    {
+        SCOPED_TRACE(heldAddress);
+        {
+            PortHolder holder(network->ServerNamespace(), heldAddress);
+            ASSERT_TRUE(holder.bound);
+            EXPECT_EQ(StartErrorCode(), 2);
+            EXPECT_FALSE(server->IsRunning());
+        }
+        ASSERT_EQ(StartErrorCode(), 0);
+        EXPECT_TRUE(server->IsRunning());
+        EXPECT_FALSE(ObtainLease(Mac(mac++)).empty());
+        StopServer();
+        EXPECT_FALSE(server->IsRunning());
+    }
+}
+
+TEST_F(ServerLifecycleTest, InvalidSettingsFailWith16AndOpenNothing)
+{
+    server->GetSettings()->SetPoolEndAddress(IPv4Address(10, 77, 0, 5)); // below the pool start
+    EXPECT_EQ(StartErrorCode(), 16);
+    EXPECT_FALSE(server->IsRunning());
+    EXPECT_TRUE(PortHolder(network->ServerNamespace(), "0.0.0.0").bound);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ServerLifecycleTest, EveryStopSavesTheLeasesAlsoWithLoggingOff)
+{
+    server->GetSettings()->SetLoggingEnabled(false);
+    for (std::uint8_t run = 0; run < 3; ++run)
+    {
+        SCOPED_TRACE(int(run));
+        StartServer();
+        EXPECT_EQ(ObtainLease(Mac(10 + run)), "10.77.0." + std::to_string(10 + run));
+        StopServer();
+        EXPECT_EQ(ReadLeasesFile(LeasesFileName()).size(), run + 1u);
+    }
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ServerLifecycleTest, DestroyingARunningServerStopsItAndSavesEverything)
+{
+    StartServer();
+    const std::string address = ObtainLease(Mac(20));
+    server.reset();
+
+    const std::vector<StoredLease> leases = ReadLeasesFile(LeasesFileName());
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].address, address);
+    std::ifstream logFile(folder + "/log.txt", std::ios::binary);
+    std::stringstream log;
+    log << logFile.rdbuf();
+    const std::string text = log.str();
+    const std::string last = ": Server stop\r\n";
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+}
