@@ -17,16 +17,16 @@
 namespace
 {
 const std::string broadcast = "255.255.255.255";
-const std::string serverAddress = "10.77.0.1";
+const std::string listeningAddress = ServerFixture::serverAddress;
 
 // The options every reply of the fixture's settings carries, in ascending code order.
 void AddConfiguration(DhcpPacket& reply, std::uint8_t messageType, bool withLeaseTime)
 {
-    reply.AddAddress(1, "255.255.0.0").AddAddress(3, serverAddress).AddAddress(6, "10.77.0.2");
+    reply.AddAddress(1, "255.255.0.0").AddAddress(3, listeningAddress).AddAddress(6, "10.77.0.2");
     reply.Add(15, {122, 118, 107}).AddAddress(28, "10.77.255.255");
     if (withLeaseTime)
         reply.Add(51, {0, 0, 14, 16});
-    reply.Add(53, {messageType}).AddAddress(54, serverAddress);
+    reply.Add(53, {messageType}).AddAddress(54, listeningAddress);
 }
 
 HardwareAddress Hardware(const MacAddress& mac)
@@ -80,15 +80,15 @@ TEST_F(ExchangeTest, DiscoverOfferRequestAckByteByByte)
 
     // Requested options first, in the list's order, then the rest by code; no option 61.
     DhcpPacket offer = ExpectedReply(discover, "0.0.0.0", "10.77.0.10");
-    offer.AddAddress(6, "10.77.0.2").AddAddress(3, serverAddress).AddAddress(1, "255.255.0.0").Add(15, {122, 118, 107});
-    offer.AddAddress(28, "10.77.255.255").Add(51, {0, 0, 14, 16}).Add(53, {2}).AddAddress(54, serverAddress);
+    offer.AddAddress(6, "10.77.0.2").AddAddress(3, listeningAddress).AddAddress(1, "255.255.0.0").Add(15, {122, 118, 107});
+    offer.AddAddress(28, "10.77.255.255").Add(51, {0, 0, 14, 16}).Add(53, {2}).AddAddress(54, listeningAddress);
     EXPECT_EQ(datagram.bytes, offer.Encode());
-    EXPECT_EQ(datagram.source, serverAddress);
+    EXPECT_EQ(datagram.source, listeningAddress);
     EXPECT_EQ(datagram.sourcePort, 67);
     EXPECT_EQ(datagram.destination, broadcast);
 
     DhcpPacket request = DhcpPacket::Make(3, discover.xid, Mac(1));
-    request.AddAddress(54, serverAddress).AddAddress(50, "10.77.0.10");
+    request.AddAddress(54, listeningAddress).AddAddress(50, "10.77.0.10");
     ASSERT_TRUE(Exchange(request, broadcast, &datagram));
     DhcpPacket ack = ExpectedReply(request, "0.0.0.0", "10.77.0.10");
     AddConfiguration(ack, 5, true);
@@ -105,7 +105,8 @@ TEST_F(ExchangeTest, DiscoverOfferRequestAckByteByByte)
     EXPECT_EQ(leases[0].address, "10.77.0.10");
     EXPECT_EQ(leases[0].duration, 3600);
     EXPECT_EQ(leases[0].hardwareType, 1u);
-    EXPECT_EQ(leases[0].hardwareAddress, std::vector<std::uint8_t>(Mac(1).begin(), Mac(1).end()));
+    const MacAddress mac = Mac(1);
+    EXPECT_EQ(leases[0].hardwareAddress, std::vector<std::uint8_t>(mac.begin(), mac.end()));
     EXPECT_GE(leases[0].startTime, before);
     EXPECT_LE(leases[0].startTime, std::time(nullptr));
 
@@ -131,7 +132,7 @@ TEST_F(ExchangeTest, RenewingByUnicastAndRebindingByBroadcast)
     ASSERT_EQ(address, "10.77.0.10");
     AddClientAddress(address);
 
-    for (const std::string& destination : {serverAddress, broadcast})
+    for (const std::string& destination : {listeningAddress, broadcast})
     {
         SCOPED_TRACE(destination);
         const DhcpPacket request = Renewing(NextXid(), Mac(2), address);
@@ -141,7 +142,7 @@ TEST_F(ExchangeTest, RenewingByUnicastAndRebindingByBroadcast)
         AddConfiguration(ack, 5, true);
         EXPECT_EQ(datagram.bytes, ack.Encode());
         EXPECT_EQ(datagram.destination, address); // unicast to the client's address
-        EXPECT_EQ(datagram.source, serverAddress);
+        EXPECT_EQ(datagram.source, listeningAddress);
         EXPECT_EQ(datagram.sourcePort, 67);
     }
     EXPECT_EQ(server->GetAddressManager()->GetLeases().size(), 1u);
@@ -176,7 +177,7 @@ TEST_F(ExchangeTest, InformIsAnsweredWithoutLease)
     DhcpPacket inform = DhcpPacket::Make(8, NextXid(), Mac(5));
     inform.ciaddr = ParseOctets("10.77.0.50");
     ReceivedDatagram datagram;
-    ASSERT_TRUE(Exchange(inform, serverAddress, &datagram));
+    ASSERT_TRUE(Exchange(inform, listeningAddress, &datagram));
 
     DhcpPacket ack = ExpectedReply(inform, "10.77.0.50", "0.0.0.0");
     AddConfiguration(ack, 5, false);
@@ -218,7 +219,7 @@ TEST_F(ExchangeTest, ReservedClientsKeepTheirAddressInsideAndOutsideThePoolRange
         SCOPED_TRACE(address);
         EXPECT_EQ(ObtainLease(mac), address);
         AddClientAddress(address);
-        const std::optional<DhcpPacket> renewed = Exchange(Renewing(NextXid(), mac, address), serverAddress);
+        const std::optional<DhcpPacket> renewed = Exchange(Renewing(NextXid(), mac, address), listeningAddress);
         ASSERT_TRUE(renewed);
         EXPECT_EQ(renewed->Type(), 5);
         EXPECT_EQ(OctetsToString(renewed->yiaddr), address);
@@ -235,9 +236,9 @@ TEST_F(ExchangeTest, NakForAnAddressOutsideThePoolOrOfferedToAnother)
     AddClientAddress("10.77.1.50");
     const DhcpPacket outside = Renewing(NextXid(), Mac(10), "10.77.1.50");
     ReceivedDatagram datagram;
-    ASSERT_TRUE(Exchange(outside, serverAddress, &datagram));
+    ASSERT_TRUE(Exchange(outside, listeningAddress, &datagram));
     DhcpPacket nak = ExpectedReply(outside, "0.0.0.0", "0.0.0.0");
-    nak.Add(53, {6}).AddAddress(54, serverAddress);
+    nak.Add(53, {6}).AddAddress(54, listeningAddress);
     EXPECT_EQ(datagram.bytes, nak.Encode());
     EXPECT_EQ(datagram.destination, "10.77.1.50");
 
@@ -246,7 +247,7 @@ TEST_F(ExchangeTest, NakForAnAddressOutsideThePoolOrOfferedToAnother)
     ASSERT_TRUE(offer);
     const std::string offered = OctetsToString(offer->yiaddr);
     AddClientAddress(offered);
-    const std::optional<DhcpPacket> taken = Exchange(Renewing(NextXid(), Mac(12), offered), serverAddress);
+    const std::optional<DhcpPacket> taken = Exchange(Renewing(NextXid(), Mac(12), offered), listeningAddress);
     ASSERT_TRUE(taken);
     EXPECT_EQ(taken->Type(), 6);
 }
@@ -269,14 +270,14 @@ TEST_F(ExchangeTest, NakForReservationConflicts)
     ReceivedDatagram datagram;
     ASSERT_TRUE(Exchange(reboot, broadcast, &datagram));
     DhcpPacket nak = ExpectedReply(reboot, "0.0.0.0", "0.0.0.0");
-    nak.Add(53, {6}).AddAddress(54, serverAddress).Add(61, {1, 2, 0x5a, 0x76, 0x6b, 0, 13});
+    nak.Add(53, {6}).AddAddress(54, listeningAddress).Add(61, {1, 2, 0x5a, 0x76, 0x6b, 0, 13});
     EXPECT_EQ(datagram.bytes, nak.Encode());
     EXPECT_EQ(datagram.destination, broadcast);
     EXPECT_FALSE(FindLease(*server, first));
 
     // The second client is reserved another address: refused, its lease stays.
     AddClientAddress(second);
-    const std::optional<DhcpPacket> renewed = Exchange(Renewing(NextXid(), Mac(14), second), serverAddress);
+    const std::optional<DhcpPacket> renewed = Exchange(Renewing(NextXid(), Mac(14), second), listeningAddress);
     ASSERT_TRUE(renewed);
     EXPECT_EQ(renewed->Type(), 6);
     EXPECT_TRUE(FindLease(*server, second));
@@ -363,7 +364,7 @@ TEST_F(ExchangeTest, MalformedDatagramsAndForeignTypesLeaveNoTrace)
     for (std::uint8_t type : {2, 4, 5, 6}) // OFFER, DECLINE, ACK, NAK
     {
         DhcpPacket foreign = DhcpPacket::Make(type, NextXid(), Mac(24));
-        foreign.AddAddress(50, leased).AddAddress(54, serverAddress);
+        foreign.AddAddress(50, leased).AddAddress(54, listeningAddress);
         datagrams.push_back(foreign.Encode());
     }
     for (const std::vector<std::uint8_t>& datagram : datagrams)
@@ -372,7 +373,8 @@ TEST_F(ExchangeTest, MalformedDatagramsAndForeignTypesLeaveNoTrace)
     const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(25)));
     ASSERT_TRUE(offer); // still answering, and nothing else came first
     EXPECT_EQ(offer->Type(), 2);
-    EXPECT_EQ(LogLines().size(), logSize + 2);
+    StopServer(); // the last datagram is handled to its end
+    EXPECT_EQ(LogLines().size(), logSize + 3); // the DISCOVER, its DHCPOFFER, the stop
     ASSERT_TRUE(FindLease(*server, leased)); // the DHCPDECLINE changed nothing
     EXPECT_FALSE(FindLease(*server, leased)->IsExpired());
 }

@@ -36,8 +36,10 @@ DhcpPacket ExpectedReply(const DhcpPacket& request, const std::string& ciaddr, c
 // namespace. Skips unless run as root.
 class ServerFixture : public ::testing::Test
 {
-protected:
+public:
     static constexpr const char* serverAddress = "10.77.0.1";
+
+protected:
 
     void SetUp() override;
     void TearDown() override;

@@ -56,6 +56,26 @@ protected:
     }
 };
 
+TEST_F(ServerLifecycleTest, ListensOnTheFirstNonLoopbackAddress)
+{
+    const std::vector<IPv4Address> expected = {IPv4Address(serverAddress)};
+    EXPECT_EQ(*server->GetAvailableListeningAddresses(), expected);
+    EXPECT_TRUE(server->IsPreferredListeningAddressAvailable());
+    EXPECT_EQ(server->GetSettings()->GetPreferredListeningAddress(), IPv4Address(serverAddress));
+
+    // The client end has only loopback addresses.
+    ScopedNetNamespace inClient(network->ClientNamespace());
+    try
+    {
+        DHCPServer withoutAddress;
+        ADD_FAILURE() << "built without an address to listen on";
+    }
+    catch (const AppException& exception)
+    {
+        EXPECT_EQ(exception.GetCode(), 13);
+    }
+}
+
 TEST_F(ServerLifecycleTest, StartFailsWith2WhilePort67IsHeldAndSucceedsLater)
 {
     std::uint8_t mac = 1;
