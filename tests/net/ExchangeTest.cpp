@@ -333,7 +333,6 @@ TEST_F(ExchangeTest, MalformedDatagramsAndForeignTypesLeaveNoTrace)
 {
     StartServer();
     const std::string leased = ObtainLease(Mac(24));
-    const std::size_t logSize = LogLines().size();
 
     const std::vector<std::uint8_t> valid = DhcpPacket::Make(1, NextXid(), Mac(25)).Encode();
     std::vector<std::vector<std::uint8_t>> datagrams;
@@ -374,7 +373,19 @@ TEST_F(ExchangeTest, MalformedDatagramsAndForeignTypesLeaveNoTrace)
     ASSERT_TRUE(offer); // still answering, and nothing else came first
     EXPECT_EQ(offer->Type(), 2);
     StopServer(); // the last datagram is handled to its end
-    EXPECT_EQ(LogLines().size(), logSize + 3); // the DISCOVER, its DHCPOFFER, the stop
+    const std::string leasedClient = "client hardware address = 02:5a:76:6b:00:18";
+    const std::string newClient = "client hardware address = 02:5a:76:6b:00:19";
+    const std::vector<std::string> expectedLog = {
+        "Server start, listening IP address = 10.77.0.1",
+        "DHCP Discover received, " + leasedClient,
+        "DHCP Offer sent, " + leasedClient + ", offered IP address = " + leased,
+        "DHCP Request received, " + leasedClient,
+        "DHCP ACK sent, " + leasedClient,
+        "DHCP Discover received, " + newClient,
+        "DHCP Offer sent, " + newClient + ", offered IP address = 10.77.0.11",
+        "Server stop",
+    };
+    EXPECT_EQ(LogLines(), expectedLog);
     ASSERT_TRUE(FindLease(*server, leased)); // the DHCPDECLINE changed nothing
     EXPECT_FALSE(FindLease(*server, leased)->IsExpired());
 }
