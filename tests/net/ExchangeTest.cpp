@@ -4,15 +4,15 @@
 
 #include "AddressManager.h"
 #include "AddressReservation.h"
+#include "Clock.h"
 #include "HardwareAddress.h"
 #include "IPv4Address.h"
 #include "Lease.h"
 #include "Settings.h"
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <ctime>
-#include <thread>
 
 namespace
 {
@@ -48,6 +48,14 @@ DhcpPacket InitReboot(std::uint32_t xid, const MacAddress& mac, const std::strin
     return request;
 }
 
+// The server's clock runs this many seconds ahead of the system clock.
+std::atomic<std::time_t> clockOffset{0};
+
+std::time_t ShiftedClock()
+{
+    return std::time(nullptr) + clockOffset;
+}
+
 // The lease of the address in the server's list, if any.
 std::optional<Lease> FindLease(DHCPServer& server, const std::string& address)
 {
@@ -62,6 +70,18 @@ std::optional<Lease> FindLease(DHCPServer& server, const std::string& address)
 
 class ExchangeTest : public ServerFixture
 {
+protected:
+    void SetUp() override
+    {
+        Clock::SetSource(&ShiftedClock);
+        ServerFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        ServerFixture::TearDown();
+        Clock::SetSource(nullptr);
+        clockOffset = 0;
+    }
 };
 
 TEST_F(ExchangeTest, DiscoverOfferRequestAckByteByByte)
@@ -307,8 +327,9 @@ TEST_F(ExchangeTest, DuplicateDiscoverIsIgnoredUntilTheExchangeIsSwept)
               1);
 
     // Idle exchanges are swept (more than 3 s idle, sweeps more than 1 s apart).
-    std::this_thread::sleep_for(std::chrono::milliseconds(5200));
+    clockOffset += 5;
     const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(16)));
+    clockOffset -= 5;
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->Type(), 2);
 }
