@@ -7,6 +7,9 @@
 #include "Settings.h"
 
 #include <arpa/inet.h>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <fstream>
 #include <netinet/in.h>
 #include <sstream>
@@ -74,6 +77,24 @@ TEST_F(ServerLifecycleTest, ListensOnTheFirstNonLoopbackAddress)
     {
         EXPECT_EQ(exception.GetCode(), 13);
     }
+}
+
+TEST_F(ServerLifecycleTest, StartedUnderUsrItMakesAndEntersTheDataFolder)
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> originalDataHome = dataHome ? std::optional<std::string>(dataHome) : std::nullopt;
+    setenv("XDG_DATA_HOME", (folder + "/share").c_str(), 1);
+    std::filesystem::current_path("/usr");
+    {
+        ScopedNetNamespace inServer(network->ServerNamespace());
+        DHCPServer startedUnderUsr;
+    }
+    const std::filesystem::path entered = std::filesystem::current_path();
+    if (originalDataHome)
+        setenv("XDG_DATA_HOME", originalDataHome->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(entered, std::filesystem::path(folder + "/share/Quenrix/DHCP Server"));
 }
 
 TEST_F(ServerLifecycleTest, StartFailsWith2WhilePort67IsHeldAndSucceedsLater)
