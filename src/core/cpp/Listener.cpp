@@ -36,8 +36,7 @@ Listener::Listener(MessageProcessor* messageProcessor, Settings* settings)
       messageProcessor(messageProcessor),
       settings(settings),
       listeningAddressSet(false),
-      receiveBuffer(),
-      availableListeningAddresses(nullptr)
+      receiveBuffer()
 {
     ZORVIK_ASSERT(messageProcessor != nullptr);
     ZORVIK_ASSERT(settings != nullptr);
@@ -49,10 +48,7 @@ Listener::Listener(MessageProcessor* messageProcessor, Settings* settings)
     catch (const AppException& exception)
     {
         if (exception.GetCode() != fileNotExistsError)
-        {
-            delete availableListeningAddresses;
             throw AppException(exception.GetCode());
-        }
     }
 }
 
@@ -60,7 +56,6 @@ Listener::~Listener()
 {
     if (listening || listeningThread.joinable())
         StopListening();
-    delete availableListeningAddresses;
 }
 
 IPv4Address Listener::GetListeningAddress() const
@@ -70,7 +65,7 @@ IPv4Address Listener::GetListeningAddress() const
 
 std::vector<IPv4Address>* Listener::GetAvailableListeningAddresses()
 {
-    return availableListeningAddresses;
+    return availableListeningAddresses.get();
 }
 
 bool Listener::IsPreferredAddressAvailable() const
@@ -189,7 +184,7 @@ void Listener::DetermineAvailableListeningAddresses()
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0)
         throw AppException(localAddressesError);
-    availableListeningAddresses = new std::vector<IPv4Address>();
+    availableListeningAddresses = std::make_unique<std::vector<IPv4Address> >();
     for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next)
     {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET || (entry->ifa_flags & IFF_UP) == 0)

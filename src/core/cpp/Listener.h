@@ -4,6 +4,7 @@
 #include "platform/UdpSocket.h"
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +64,7 @@ private:
     IPv4Address listeningAddress;
     bool listeningAddressSet;
     unsigned char receiveBuffer[RECEIVE_BUFFER_SIZE];
-    std::vector<IPv4Address>* availableListeningAddresses;
+    std::unique_ptr<std::vector<IPv4Address> > availableListeningAddresses;
     // The interface that holds each of availableListeningAddresses, at the same index.
     std::vector<std::string> availableInterfaceNames;
     UdpSocket listeningSocket;

@@ -87,9 +87,10 @@ UdpSocket::ReceiveResult UdpSocket::Receive(unsigned char* buffer, std::size_t s
         }
         if (waiting[0].revents != 0)
             return ReceiveResult::Woken;
-        if ((waiting[1].revents & (POLLERR | POLLNVAL)) != 0 && (waiting[1].revents & POLLIN) == 0)
+        if ((waiting[1].revents & POLLNVAL) != 0)
             return ReceiveResult::Failed;
 
+        // A pending socket error (POLLERR) comes out of recv as well, to be judged below.
         const ssize_t received = recv(socketDescriptor, buffer, size, MSG_DONTWAIT);
         if (received >= 0)
         {
