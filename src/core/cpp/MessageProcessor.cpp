@@ -10,6 +10,7 @@
 #include "Settings.h"
 #include "TransactionManager.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -28,7 +29,7 @@ bool IsSendError(const AppException& exception)
 
 int ToLeaseTime(int leaseDuration)
 {
-    return leaseDuration < 0 ? 0 : (leaseDuration > maximumLeaseTime ? maximumLeaseTime : leaseDuration);
+    return std::clamp(leaseDuration, 0, maximumLeaseTime);
 }
 
 // op 2 and the request's hardware address, transaction id, broadcast bit and relay address;
@@ -201,17 +202,18 @@ void MessageProcessor::CheckRequestedAddress(DHCPMessage* message, const IPv4Add
     // offered that address without further tests.
     const bool ownReservation = !reservedAddress.IsZero() && reservedAddress == address;
 
-    const bool inPoolRange = settings->GetPoolStartAddress() <= address && address <= settings->GetPoolEndAddress();
-    if (!ownReservation && (!inPoolRange || transactionManager->IsAddressOffered(address)))
+    if (!ownReservation)
     {
-        SendNAK(message);
-        return;
+        // Outside the pool range, offered in an open exchange, or the client is reserved another.
+        const bool inPoolRange =
+            settings->GetPoolStartAddress() <= address && address <= settings->GetPoolEndAddress();
+        if (!inPoolRange || transactionManager->IsAddressOffered(address) || !reservedAddress.IsZero())
+        {
+            SendNAK(message);
+            return;
+        }
     }
-    if (!reservedAddress.IsZero() && !ownReservation)
-    {
-        SendNAK(message);
-        return;
-    }
+    // The old lease goes first, so a client refused below has lost it.
     const IPv4Address leasedAddress = addressManager->GetLeasedAddress(hardwareAddress);
     if (!leasedAddress.IsZero())
         addressManager->RemoveLease(leasedAddress);
