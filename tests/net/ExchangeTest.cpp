@@ -145,6 +145,50 @@ TEST_F(ExchangeTest, DiscoverOfferRequestAckByteByByte)
     EXPECT_EQ(LogLines(), expectedLog);
 }
 
+TEST_F(ExchangeTest, RequestsThatDoNotSelectTheOpenOfferAreNotAnswered)
+{
+    StartServer();
+    const DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(26));
+    const std::optional<DhcpPacket> offer = Exchange(discover);
+    ASSERT_TRUE(offer);
+    const std::string offered = OctetsToString(offer->yiaddr);
+
+    struct Case
+    {
+        const char* name;
+        std::string serverIdentifier; // "" leaves option 54 out
+        std::string requested;        // "" leaves option 50 out
+        std::string ciaddr;
+    };
+    const std::vector<Case> cases = {
+        {"another server chosen", "10.77.0.254", offered, "0.0.0.0"},
+        {"another address requested", listeningAddress, "10.77.0.12", "0.0.0.0"},
+        {"no requested address", listeningAddress, "", "0.0.0.0"},
+        {"client address set", listeningAddress, offered, offered},
+        {"no server identifier", "", offered, "0.0.0.0"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        DhcpPacket request = DhcpPacket::Make(3, discover.xid, Mac(26));
+        if (!test.serverIdentifier.empty())
+            request.AddAddress(54, test.serverIdentifier);
+        if (!test.requested.empty())
+            request.AddAddress(50, test.requested);
+        request.ciaddr = ParseOctets(test.ciaddr);
+        client->Send(request);
+        EXPECT_TRUE(NoReplyTo(discover.xid));
+    }
+    EXPECT_TRUE(server->GetAddressManager()->GetLeases().empty());
+
+    // The exchange is still open: the matching request is acknowledged.
+    DhcpPacket selecting = DhcpPacket::Make(3, discover.xid, Mac(26));
+    selecting.AddAddress(54, listeningAddress).AddAddress(50, offered);
+    const std::optional<DhcpPacket> ack = Exchange(selecting);
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(ack->Type(), 5);
+}
+
 TEST_F(ExchangeTest, RenewingByUnicastAndRebindingByBroadcast)
 {
     StartServer();
