@@ -8,40 +8,18 @@
 #include "Settings.h"
 #include "TransactionManager.h"
 #include "WidgetTestTools.h"
+#include "WindowTexts.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 
 #include <functional>
 #include <memory>
-
-namespace
-{
-// Every text a user reads in the window: title, labels, buttons, group titles, column headers.
-QStringList WindowTexts(QWidget* window)
-{
-    QStringList texts{window->windowTitle()};
-    for (QLabel* label : window->findChildren<QLabel*>())
-        texts << label->text();
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-        texts << button->text();
-    for (QGroupBox* group : window->findChildren<QGroupBox*>())
-        texts << group->title();
-    for (QTableWidget* table : window->findChildren<QTableWidget*>())
-        for (int column = 0; column < table->columnCount(); ++column)
-            texts << table->horizontalHeaderItem(column)->text();
-    return texts;
-}
-}
 
 class DialogTranslationsTest : public QObject
 {
@@ -122,13 +100,7 @@ void DialogTranslationsTest::everyTextIsTranslated()
     std::unique_ptr<QWidget> english(make(&settings, addressManager.get()));
     const QStringList englishTexts = WindowTexts(english.get());
 
-    QCOMPARE(englishTexts.size(), polishTexts.size());
-    const QStringList sameInBoth{"", "OK", "...", "?"};
-    for (int i = 0; i < polishTexts.size(); ++i)
-    {
-        if (!sameInBoth.contains(polishTexts[i]))
-            QVERIFY2(englishTexts[i] != polishTexts[i], qPrintable("not translated: " + polishTexts[i]));
-    }
+    CompareTranslated(polishTexts, englishTexts, {"OK", "...", "?"});
 }
 
 void DialogTranslationsTest::messagesAreTranslated()

@@ -50,7 +50,16 @@ std::string GetCellText(const QTableWidget* table, int row, int column)
 void FitColumns(QTableWidget* table)
 {
     table->resizeColumnsToContents();
-    for (int column = 0; column + 1 < table->columnCount(); ++column)
-        table->setColumnWidth(column, table->columnWidth(column) + columnMargin);
+    QVector<int> widths;
+    for (int column = 0; column < table->columnCount(); ++column)
+        widths << table->columnWidth(column);
+    SetColumnContentWidths(table, widths);
+}
+
+void SetColumnContentWidths(QTableWidget* table, const QVector<int>& widths)
+{
+    const int last = static_cast<int>(widths.size()) - 1;
+    for (int column = 0; column <= last; ++column)
+        table->setColumnWidth(column, widths[column] + (column < last ? columnMargin : 0));
 }
 }

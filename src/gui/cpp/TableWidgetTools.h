@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QVector>
 
 #include <string>
 
@@ -22,4 +23,6 @@ int GetSelectedRow(const QTableWidget* table);
 std::string GetCellText(const QTableWidget* table, int row, int column);
 // Sizes the columns to their contents and widens all but the last, which stretches, by a margin.
 void FitColumns(QTableWidget* table);
+// Gives the columns these content widths, all but the last widened by the margin.
+void SetColumnContentWidths(QTableWidget* table, const QVector<int>& widths);
 }

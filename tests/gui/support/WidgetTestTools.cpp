@@ -1,6 +1,7 @@
 #include "WidgetTestTools.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -34,6 +35,23 @@ void MessageBoxCatcher::CloseOpenBoxes()
             box->done(QMessageBox::Ok);
         }
     }
+}
+
+DialogCatcher::DialogCatcher(std::function<void(QDialog*)> check) : check(std::move(check))
+{
+    connect(&timer, &QTimer::timeout, this, &DialogCatcher::CloseOpenDialogs);
+    timer.start(10);
+}
+
+void DialogCatcher::CloseOpenDialogs()
+{
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible() || qobject_cast<QMessageBox*>(dialog))
+        return;
+    if (check)
+        check(dialog);
+    closed << dialog->metaObject()->className();
+    dialog->reject();
 }
 
 void WhenModalShown(std::function<void(QWidget*)> action)

@@ -3,11 +3,13 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVector>
 
 #include <functional>
 
+class QDialog;
 class QTableWidget;
 
 // Closes every message box that opens while it lives and records what it showed.
@@ -36,6 +38,25 @@ private:
 
     QTimer timer;
     QVector<Message> messages;
+};
+
+// Closes every modal dialog, other than a message box, that opens while it lives: runs the check
+// on it, then rejects it, and records its class name.
+class DialogCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DialogCatcher(std::function<void(QDialog*)> check = {});
+
+    const QStringList& Closed() const { return closed; }
+
+private:
+    void CloseOpenDialogs();
+
+    std::function<void(QDialog*)> check;
+    QTimer timer;
+    QStringList closed;
 };
 
 // Runs action once a modal widget is up, from inside its event loop: start this just before
