@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libgl-dev
   iproute2 busybox libcap2-bin
-  xvfb xauth fonts-dejavu-core python3 python3-pil
+  xvfb xauth fonts-dejavu-core python3 python3-pil libxcb1-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -7,6 +8,10 @@
 class TestFolders
 {
 public:
+    // The smallest settings file that loads without a warning, with the licence marked shown.
+    static inline const QByteArray usableSettings = "LicenseAgreementAccepted True\r\nPoolStartAddress 192.168.1.240\r\n"
+                                                    "PoolEndAddress 192.168.1.254\r\nSubnetMask 255.255.255.0\r\n";
+
     TestFolders();
     ~TestFolders();
     TestFolders(const TestFolders&) = delete;

@@ -1,0 +1,361 @@
+#include "MainWindow.h"
+
+#include "AboutDialog.h"
+#include "AppException.h"
+#include "DHCPServer.h"
+#include "IPv4Address.h"
+#include "LeasesDialog.h"
+#include "LogBrowserDialog.h"
+#include "Settings.h"
+#include "Tools.h"
+#include "ui_MainWindow.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <climits>
+
+namespace
+{
+constexpr int bindError = 2;
+constexpr int settingsNotValid = 16;
+constexpr int addressTextNotValid = 17;
+constexpr int notASubnetMask = 18;
+constexpr int settingsFileFatalError = 30;
+constexpr int settingsFileSomeLinesBad = 31;
+constexpr int fileNotExists = 32;
+
+IPv4Address ToAddress(const QString& text)
+{
+    return IPv4Address(text.toLatin1().toStdString());
+}
+
+QString ToText(const IPv4Address& address)
+{
+    return QString::fromLatin1(address.ToString().c_str());
+}
+
+QString ToOptionalText(const IPv4Address& address)
+{
+    return address.IsZero() ? QString() : ToText(address);
+}
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      ui(new Ui_MainWindow),
+      trayIcon(nullptr),
+      trayIconMenu(nullptr),
+      trayIconActive(":trayIconActive.png"),
+      trayIconInactive(":trayIconInactive.png"),
+      windowIconActive(":windowIconActive.png"),
+      windowIconInactive(":windowIconInactive.png"),
+      dhcpServer(nullptr),
+      minimizeToTray(false),
+      fillingListeningAddresses(false),
+      settingsFileDamaged(false),
+      logBrowserDialog(nullptr),
+      trayActionLog(nullptr),
+      trayActionShowWindow(nullptr),
+      trayActionQuit(nullptr),
+      trayActionStartStop(nullptr)
+{
+    try
+    {
+        dhcpServer = new DHCPServer();
+        InitializeWindow();
+        LoadSettings();
+        UpdateWindowFromSettings();
+        if (!GetSettings()->GetLicenseAgreementAccepted())
+            ShowAboutDialog();
+    }
+    catch (const AppException& e)
+    {
+        ShowMessage(this, tr("Nie można uruchomić programu!"), QMessageBox::Critical);
+        // The core is left as it is, so that nothing of it is written on the way out.
+        delete ui;
+        throw AppException(e.GetCode());
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    try
+    {
+        if (dhcpServer->IsRunning())
+            dhcpServer->Stop();
+    }
+    catch (const AppException&)
+    {
+        // The program ends anyway; the settings are still saved below.
+    }
+    SaveSettings();
+    delete ui;
+    delete logBrowserDialog;
+    delete dhcpServer;
+}
+
+void MainWindow::StartServerIfStopped()
+{
+    if (!dhcpServer->IsRunning())
+        on_pushButtonStartStop_clicked();
+}
+
+bool MainWindow::event(QEvent* e)
+{
+    if (e->type() == QEvent::Close && logBrowserDialog != nullptr)
+        logBrowserDialog->close();
+    return QMainWindow::event(e);
+}
+
+void MainWindow::on_actionLog_triggered()
+{
+    ShowLogBrowser();
+}
+
+void MainWindow::on_comboBoxListeningAddress_currentIndexChanged(int index)
+{
+    if (fillingListeningAddresses)
+        return;
+    try
+    {
+        GetSettings()->SetPreferredListeningAddress(ToAddress(ui->comboBoxListeningAddress->itemText(index)));
+    }
+    catch (const AppException& e)
+    {
+        ShowMessage(this, e.GetText(), QMessageBox::Critical);
+    }
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    ShowAboutDialog();
+}
+
+void MainWindow::on_actionShowLeases_triggered()
+{
+    ShowLeasesDialog();
+}
+
+void MainWindow::on_pushButtonStartStop_clicked()
+{
+    if (dhcpServer->IsRunning())
+        StopServer();
+    else
+        StartServer();
+    ShowServerState();
+}
+
+void MainWindow::InitializeWindow()
+{
+    ui->setupUi(this);
+    adjustSize();
+    setFixedSize(size());
+    SetWindowIcons(windowIconInactive);
+}
+
+void MainWindow::LoadSettings()
+{
+    QString message;
+    try
+    {
+        GetSettings()->Load();
+        return;
+    }
+    catch (const AppException& e)
+    {
+        switch (e.GetCode())
+        {
+        case fileNotExists:
+            return;
+        case settingsFileSomeLinesBad:
+            message = tr("Uwaga! Niektóre linie pliku konfiguracynego są błędne i nie zostały wzięte pod uwagę. "
+                         "Zostaną one automatycznie usunięte po uruchomieniu serwera lub zamknięciu programu.");
+            break;
+        case settingsFileFatalError:
+            settingsFileDamaged = true;
+            message = tr("Uwaga! Plik konfiguracyjny zawiera poważne błędy. Wykorzystane zostaną ustawienia "
+                         "domyślne, które następnie nadpiszą obecny plik. Jeśli chcesz zachować jego zawartość, "
+                         "wykonaj kopię przed uruchomieniem serwera lub zamknięciem programu.");
+            break;
+        default:
+            message = QString::fromUtf8(e.GetText().c_str());
+            break;
+        }
+    }
+    ShowMessage(this, message, QMessageBox::Warning);
+}
+
+void MainWindow::UpdateWindowFromSettings()
+{
+    Settings* settings = GetSettings();
+    ui->lineEditPoolStartAddress->setText(ToText(settings->GetPoolStartAddress()));
+    ui->lineEditPoolEndAddress->setText(ToText(settings->GetPoolEndAddress()));
+    ui->lineEditSubnetMask->setText(ToText(settings->GetSubnetMask()));
+    ui->lineEditDefaultGateway->setText(ToOptionalText(settings->GetDefaultGateway()));
+    ui->lineEditDNSAddress1->setText(ToOptionalText(settings->GetDNSAddress1()));
+    ui->lineEditDNSAddress2->setText(ToOptionalText(settings->GetDNSAddress2()));
+    ui->lineEditLeaseDuration->setText(QString::fromLatin1(Tools::IntToString(settings->GetLeaseDuration()).c_str()));
+
+    // The listener loaded the leases file of the first address when the core was built, so
+    // only another preferred address switches the file.
+    QComboBox* box = ui->comboBoxListeningAddress;
+    fillingListeningAddresses = true;
+    for (const IPv4Address& address : *dhcpServer->GetAvailableListeningAddresses())
+        box->addItem(ToText(address));
+    int preferred = box->currentIndex();
+    if (dhcpServer->IsPreferredListeningAddressAvailable())
+    {
+        preferred = box->findText(ToText(settings->GetPreferredListeningAddress()));
+        box->setCurrentIndex(preferred);
+    }
+    fillingListeningAddresses = false;
+    if (preferred != 0)
+        settings->SetPreferredListeningAddress(ToAddress(box->itemText(preferred)));
+
+    minimizeToTray = settings->GetMinimizeToSystemTray();
+    ui->actionToggleMinimizeToTray->setChecked(minimizeToTray);
+    ui->actionLog->setEnabled(settings->GetLoggingEnabled());
+    if (trayActionLog != nullptr)
+        trayActionLog->setVisible(settings->GetLoggingEnabled());
+}
+
+void MainWindow::UpdateSettingsFromWindow()
+{
+    Settings* settings = GetSettings();
+    settings->SetPoolStartAddress(ToAddress(ui->lineEditPoolStartAddress->text()));
+    settings->SetPoolEndAddress(ToAddress(ui->lineEditPoolEndAddress->text()));
+    settings->SetSubnetMaskPrefixLength(ToAddress(ui->lineEditSubnetMask->text()).GetMaskLength());
+    if (!settings->IsValid())
+        throw AppException(settingsNotValid);
+    settings->SetDefaultGateway(ToAddress(ui->lineEditDefaultGateway->text()));
+    settings->SetDNSAddress1(ToAddress(ui->lineEditDNSAddress1->text()));
+    settings->SetDNSAddress2(ToAddress(ui->lineEditDNSAddress2->text()));
+
+    // The settings file cannot hold the largest int, so it is refused like any bad number.
+    bool isNumber = false;
+    const int leaseDuration = ui->lineEditLeaseDuration->text().toInt(&isNumber, 10);
+    if (!isNumber || leaseDuration == INT_MAX)
+        throw AppException(notASubnetMask);
+    settings->SetLeaseDuration(leaseDuration);
+
+    settings->SetPreferredListeningAddress(ToAddress(ui->comboBoxListeningAddress->currentText()));
+}
+
+void MainWindow::SaveSettings()
+{
+    try
+    {
+        UpdateSettingsFromWindow();
+        GetSettings()->Save();
+    }
+    catch (const AppException&)
+    {
+        // A form that does not parse leaves the settings file as it was.
+    }
+}
+
+void MainWindow::StartServer()
+{
+    try
+    {
+        UpdateSettingsFromWindow();
+        SaveSettings();
+        dhcpServer->Start();
+    }
+    catch (const AppException& e)
+    {
+        switch (e.GetCode())
+        {
+        case bindError:
+            ShowMessage(this, tr("Nie udało się uruchomić nasłuchiwania na porcie 67!"), QMessageBox::Critical);
+            break;
+        case settingsNotValid:
+        case addressTextNotValid:
+        case notASubnetMask:
+            ShowMessage(this, tr("Nie można uruchomić serwera, ponieważ ustawienia są niepoprawne!"),
+                        QMessageBox::Critical);
+            break;
+        default:
+            ShowMessage(this, e.GetText(), QMessageBox::Critical);
+            break;
+        }
+    }
+}
+
+void MainWindow::StopServer()
+{
+    ui->pushButtonStartStop->setEnabled(false);
+    try
+    {
+        dhcpServer->Stop();
+    }
+    catch (const AppException& e)
+    {
+        ShowMessage(this, e.GetText(), QMessageBox::Critical);
+    }
+}
+
+void MainWindow::ShowServerState()
+{
+    const bool running = dhcpServer->IsRunning();
+    const QString startStopText = running ? tr("Zatrzymaj serwer") : tr("Uruchom serwer");
+    SetWindowIcons(running ? windowIconActive : windowIconInactive);
+    ui->pushButtonStartStop->setText(startStopText);
+    if (trayIcon != nullptr)
+    {
+        trayIcon->setIcon(running ? trayIconActive : trayIconInactive);
+        trayActionStartStop->setText(startStopText);
+    }
+    ui->pushButtonStartStop->setEnabled(true);
+    SetSettingsControlsEnabled(!running);
+}
+
+void MainWindow::SetSettingsControlsEnabled(bool enabled)
+{
+    QWidget* const controls[] = {ui->lineEditPoolStartAddress, ui->lineEditPoolEndAddress, ui->lineEditSubnetMask,
+                                 ui->lineEditDefaultGateway,   ui->lineEditDNSAddress1,   ui->lineEditDNSAddress2,
+                                 ui->lineEditLeaseDuration,    ui->comboBoxListeningAddress};
+    for (QWidget* control : controls)
+        control->setEnabled(enabled);
+    ui->actionAddressReservations->setEnabled(enabled);
+    ui->actionAdditionalOptions->setEnabled(enabled);
+    ui->actionLogSettings->setEnabled(enabled);
+}
+
+void MainWindow::SetWindowIcons(const QIcon& icon)
+{
+    setWindowIcon(icon);
+    if (logBrowserDialog != nullptr)
+        logBrowserDialog->setWindowIcon(icon);
+}
+
+void MainWindow::ShowLogBrowser()
+{
+    if (logBrowserDialog == nullptr)
+    {
+        logBrowserDialog = new LogBrowserDialog(dhcpServer->GetLogManager(), nullptr);
+        logBrowserDialog->setWindowIcon(windowIcon());
+    }
+    logBrowserDialog->showNormal();
+}
+
+void MainWindow::ShowAboutDialog()
+{
+    AboutDialog dialog(GetSettings(), this, settingsFileDamaged ? AboutDialog::KeepSettingsFile
+                                                               : AboutDialog::SaveAcceptance);
+    dialog.exec();
+}
+
+void MainWindow::ShowLeasesDialog()
+{
+    LeasesDialog dialog(dhcpServer->GetAddressManager(), this);
+    dialog.exec();
+}
+
+Settings* MainWindow::GetSettings() const
+{
+    return dhcpServer->GetSettings();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "WindowBase.h"
+
+#include <QIcon>
+#include <QMainWindow>
+
+class AppException;
+class DHCPServer;
+class LogBrowserDialog;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class Settings;
+class Ui_MainWindow;
+
+// The program's window: owns the server core, shows its settings in a form and starts and
+// stops the server.
+class MainWindow : public QMainWindow, public WindowBase
+{
+    Q_OBJECT
+    // The window tests look at the settings that the form was read into.
+    friend class MainWindowTest;
+
+public:
+    // Raises AppException when the program cannot start, after telling the user so.
+    explicit MainWindow(QWidget* parent);
+    ~MainWindow() override;
+
+    void StartServerIfStopped();
+
+protected:
+    bool event(QEvent* e) override;
+
+private slots:
+    void on_actionLog_triggered();
+    void on_comboBoxListeningAddress_currentIndexChanged(int index);
+    void on_actionAbout_triggered();
+    void on_actionShowLeases_triggered();
+    void on_pushButtonStartStop_clicked();
+
+private:
+    void InitializeWindow();
+    void LoadSettings();
+    void UpdateWindowFromSettings();
+    // Raises 16, 17 or 18, and what loading a leases file raises.
+    void UpdateSettingsFromWindow();
+    void SaveSettings();
+    void StartServer();
+    void StopServer();
+    // Icons, texts and enabled controls as IsRunning() says.
+    void ShowServerState();
+    void SetSettingsControlsEnabled(bool enabled);
+    void SetWindowIcons(const QIcon& icon);
+    void ShowLogBrowser();
+    void ShowAboutDialog();
+    void ShowLeasesDialog();
+    Settings* GetSettings() const;
+
+    Ui_MainWindow* ui;
+    QSystemTrayIcon* trayIcon;
+    QMenu* trayIconMenu;
+    QIcon trayIconActive;
+    QIcon trayIconInactive;
+    QIcon windowIconActive;
+    QIcon windowIconInactive;
+    DHCPServer* dhcpServer;
+    bool minimizeToTray;
+    bool fillingListeningAddresses;
+    // The settings file was unusable at start-up: it is kept until the first save point.
+    bool settingsFileDamaged;
+    LogBrowserDialog* logBrowserDialog;
+    QAction* trayActionLog;
+    QAction* trayActionShowWindow;
+    QAction* trayActionQuit;
+    QAction* trayActionStartStop;
+};
