@@ -15,7 +15,8 @@
 
 namespace
 {
-constexpr int replyTimeoutMilliseconds = 2000;
+// Generous: only a failing test waits it out.
+constexpr int replyTimeoutMilliseconds = 5000;
 
 std::uint64_t LittleEndian(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size)
 {

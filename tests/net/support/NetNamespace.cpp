@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -28,6 +29,34 @@ void Ip(const std::vector<std::string>& args)
             command += arg + " ";
         throw std::runtime_error("command failed: " + command);
     }
+}
+
+// The output of a command line (its names are ours, no quoting needed).
+std::string Output(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// A link that was just set up drops what is sent until the kernel has activated it, which
+// shows as its operational state turning UP.
+void WaitUntilOperational(const std::string& namespaceName, const std::string& interfaceName)
+{
+    const std::string command = "ip -n " + namespaceName + " -o link show dev " + interfaceName;
+    for (int attempt = 0; attempt < 500; ++attempt)
+    {
+        if (Output(command).find(" state UP ") != std::string::npos)
+            return;
+        usleep(10000);
+    }
+    throw std::runtime_error(interfaceName + " did not come up");
 }
 
 // Namespaces named after a process that no longer exists were left by a run that died.
@@ -144,6 +173,8 @@ NetNamespacePair::NetNamespacePair(const std::string& serverAddress, int prefixL
         IpInServer({"link", "set", serverInterface, "up"});
         IpInClient({"link", "set", "lo", "up"});
         IpInClient({"link", "set", clientInterface, "up"});
+        WaitUntilOperational(serverNamespace, serverInterface);
+        WaitUntilOperational(clientNamespace, clientInterface);
     }
     catch (...)
     {
