@@ -2,8 +2,10 @@
 
 #include "ServerFixture.h"
 
+#include "AddressManager.h"
 #include "AppException.h"
 #include "IPv4Address.h"
+#include "Lease.h"
 #include "Settings.h"
 
 #include <arpa/inet.h>
@@ -77,6 +79,20 @@ TEST_F(ServerLifecycleTest, ListensOnTheFirstNonLoopbackAddress)
     {
         EXPECT_EQ(exception.GetCode(), 13);
     }
+}
+
+TEST_F(ServerLifecycleTest, ANewServerLoadsTheLeasesOfTheLastRun)
+{
+    StartServer();
+    const std::string address = ObtainLease(Mac(30));
+    server.reset();
+    {
+        ScopedNetNamespace inServer(network->ServerNamespace());
+        server = std::make_unique<DHCPServer>();
+    }
+    const std::vector<Lease> leases = server->GetAddressManager()->GetLeases();
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].GetIPAddress(), IPv4Address(address));
 }
 
 TEST_F(ServerLifecycleTest, StartedUnderUsrItMakesAndEntersTheDataFolder)
