@@ -1,6 +1,11 @@
 // Starting and stopping the server from the main window, inside a network namespace of the test
 // whose only address is that of a veth end. Needs root to make the namespace; skips otherwise.
+#include "AddressManager.h"
+#include "CoreObjects.h"
 #include "DHCPServer.h"
+#include "HardwareAddress.h"
+#include "IPv4Address.h"
+#include "Lease.h"
 #include "LogBrowserDialog.h"
 #include "MainWindow.h"
 #include "OwnNetwork.h"
@@ -8,6 +13,7 @@
 #include "WidgetTestTools.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +26,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -79,6 +86,8 @@ private slots:
     void startAndStop();
     void startFromTheCommandLineAndCloseWhileRunning();
     void startRefusedWhileThePortIsHeld();
+    void preferredListeningAddress_data();
+    void preferredListeningAddress();
 };
 
 void MainWindowTest::CheckState(const MainWindow& window, bool running)
@@ -100,6 +109,7 @@ void MainWindowTest::initTestCase()
     if (!NetNamespacePair::CanCreate())
         QSKIP("Needs root to make network namespaces");
     network = std::make_unique<OwnNetwork>();
+    network->AddAddress("10.77.0.2/16");
 }
 
 void MainWindowTest::cleanupTestCase()
@@ -173,6 +183,40 @@ void MainWindowTest::startRefusedWhileThePortIsHeld()
     QCOMPARE(messages.Last().icon, QMessageBox::Critical);
     CheckState(window, false);
     QVERIFY(folders.Read("settings.cfg").contains("PoolEndAddress 10.77.0.140\r\n"));
+}
+
+void MainWindowTest::preferredListeningAddress_data()
+{
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("second local address") << "10.77.0.2" << "10.77.0.2";
+    QTest::newRow("no longer a local address") << "10.77.0.9" << "10.77.0.1";
+}
+
+// The box selects the preferred address of the settings file when it is local, and that
+// address's leases file is loaded; otherwise the first entry stays, and the next reading of the
+// form makes it the preferred one.
+void MainWindowTest::preferredListeningAddress()
+{
+    QFETCH(QString, preferred);
+    QFETCH(QString, selected);
+    TestFolders folders;
+    folders.Write("settings.cfg", serverSettings + "PreferredListeningAddress " + preferred.toLatin1() + "\r\n");
+    {
+        CoreObjects core;
+        core.settings.SetPreferredListeningAddress(IPv4Address(selected.toStdString()));
+        core.addressManager.AddLease(HardwareAddress(std::string("00:1a:2b:3c:4d:5e")), IPv4Address(10, 77, 0, 120),
+                                     600);
+        core.addressManager.SaveLeases();
+    }
+    {
+        MainWindow window(nullptr);
+        QCOMPARE(window.findChild<QComboBox*>("comboBoxListeningAddress")->currentText(), selected);
+        const std::vector<Lease> leases = window.dhcpServer->GetAddressManager()->GetLeases();
+        QCOMPARE(leases.size(), size_t(1));
+        QVERIFY(leases[0].GetIPAddress() == IPv4Address(10, 77, 0, 120));
+    }
+    QVERIFY(folders.Read("settings.cfg").contains("PreferredListeningAddress " + selected.toLatin1() + "\r\n"));
 }
 
 QTEST_MAIN(MainWindowTest)

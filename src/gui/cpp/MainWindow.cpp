@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include <climits>

@@ -14,6 +14,12 @@ public:
 
     OwnNetwork() : pair(address, 16), inside(pair.ServerNamespace()) {}
 
+    // Another address of the same interface, such as "10.77.0.2/16", listed after the first.
+    void AddAddress(const std::string& addressWithPrefix)
+    {
+        pair.IpInServer({"addr", "add", addressWithPrefix, "dev", pair.ServerInterface()});
+    }
+
 private:
     NetNamespacePair pair;
     ScopedNetNamespace inside;
