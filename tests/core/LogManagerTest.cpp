@@ -143,6 +143,23 @@ TEST_F(LogManagerTest, LinesThatCouldNotBeWrittenStayDue)
                                                  "Server stop"}));
 }
 
+TEST_F(LogManagerTest, AFailedWriteLeavesNoPieceOfALine)
+{
+    Discover(false);
+    Discover(false);
+    const std::size_t lineLength = Items()[0].ToString().size() + 2;
+    {
+        const FileSizeLimit limit(lineLength + lineLength / 2);  // room for one line and a half
+        manager.StartSavingThread();
+        manager.StopSavingThread();
+    }
+    EXPECT_EQ(TestFolder::Read(logFile).size(), lineLength);
+
+    manager.StartSavingThread();
+    manager.StopSavingThread();
+    EXPECT_EQ(Lines(), std::vector<std::string>(2, "DHCP Discover received, client hardware address = 00:1a:2b:4d:5e:6f"));
+}
+
 TEST_F(LogManagerTest, DestructionStopsTheSavingThreadWithItsLastSave)
 {
     {

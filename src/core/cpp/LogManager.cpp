@@ -2,11 +2,11 @@
 
 #include "AppException.h"
 #include "Assert.h"
+#include "LogFile.h"
 #include "Settings.h"
 #include "Tools.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <system_error>
 
@@ -14,11 +14,6 @@ namespace
 {
 constexpr int waitForMutexError = 34;
 constexpr std::uint32_t savingPeriod = 2000;
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 }
 
 LogManager::LogManager(Settings* settings)
@@ -104,13 +99,12 @@ void LogManager::SaveLogItems()
     if (newItems.empty())
         return;
 
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(settings->GetLogFilePath().c_str(), "ab"));
-    if (!file)
+    LogFile file(settings->GetLogFilePath());
+    if (!file.IsOpen())
         return;
     for (const LogItem& item : newItems)
     {
-        const std::string line = item.ToString() + "\r\n";
-        if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size() || std::fflush(file.get()) != 0)
+        if (!file.Append(item.ToString() + "\r\n"))
             return;
         ++lastSavedLogItemIndex;
     }
