@@ -171,6 +171,21 @@ TEST_F(LeasesFileTest, SaveIntoAMissingFolderReportsNothing)
     EXPECT_EQ(manager.GetLeasesCount(), 1u);
 }
 
+TEST_F(LeasesFileTest, WriteFailureReportsNothingAndLeavesTheFormerFileWhole)
+{
+    AddLeases(1);
+    const std::string fileName = folder.Path("leases");
+    manager.SaveLeases(fileName);
+    AddLeases(3);
+    {
+        const FileSizeLimit limit(100);
+        manager.SaveLeases(fileName);
+    }
+    EXPECT_EQ(TestFolder::Read(fileName), storedLease);
+    EXPECT_EQ(manager.GetLeasesCount(), 3u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);  // no temporary file
+}
+
 TEST_F(LeasesFileTest, StartUpFileAndTheSaveAtTheEnd)
 {
     folder.Write("leases.dat", storedLease);

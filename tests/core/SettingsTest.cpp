@@ -219,6 +219,28 @@ TEST_F(SettingsTest, SaveFailureRaisesFileWritingError)
     EXPECT_APP_ERROR(settings.Save(folder.Path("settings.cfg")), 41);
 }
 
+TEST_F(SettingsTest, WriteFailureLeavesTheFormerFileWhole)
+{
+    const std::string fileName = folder.Path("settings.cfg");
+    settings.Save(fileName);
+    settings.SetLeaseDuration(60);
+    int code = 0;
+    {
+        const FileSizeLimit limit(100);  // a few lines past the pool start, then the writing fails
+        try
+        {
+            settings.Save(fileName);
+        }
+        catch (const AppException& e)
+        {
+            code = e.GetCode();
+        }
+    }
+    EXPECT_EQ(code, 41);
+    EXPECT_EQ(TestFolder::Read(fileName), defaultLines);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);  // no temporary file
+}
+
 TEST_F(SettingsTest, LoadsWithSomeBadLines)
 {
     const struct
