@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace
 {
 HardwareAddress mac("00:1a:2b:4d:5e:6f");
@@ -134,6 +136,12 @@ TEST_F(LogManagerTest, LinesThatCouldNotBeWrittenStayDue)
     Discover(false);
     manager.StopSavingThread();
     EXPECT_EQ(Items().size(), 1u);
+
+    // A FIFO without a reader is not waited for.
+    mkfifo(folder.Path("fifo").c_str(), 0600);
+    settings.SetLogFilePath(folder.Path("fifo"));
+    manager.StartSavingThread();
+    manager.StopSavingThread();
 
     settings.SetLogFilePath(logFile);
     manager.StartSavingThread();

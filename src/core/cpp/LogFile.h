@@ -4,7 +4,7 @@
 
 // The log file, opened for appending. Each line is written whole or not at all: a failed
 // write cuts the file back to where the line began, so a later retry of the line never runs
-// into a piece of it.
+// into a piece of it. Opening never waits: a FIFO without a reader is not opened.
 class LogFile
 {
 public:

@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 LogFile::LogFile(const std::string& fileName)
-    : fd(open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666))
+    // Non-blocking, so that a FIFO at the log file's name never stops the saving.
+    : fd(open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666))
 {
 }
 
@@ -21,15 +22,14 @@ bool LogFile::IsOpen() const
 
 bool LogFile::Append(const std::string& text)
 {
+    // -1 for what cannot be cut back, such as a pipe or a terminal.
     const off_t end = lseek(fd, 0, SEEK_END);
-    if (end < 0)
-        return false;
     // A regular file takes a write whole unless it fails (full disk, size limit); a short
     // write is such a failure, and its piece is taken away again.
     const ssize_t count = write(fd, text.data(), text.size());
     if (count == static_cast<ssize_t>(text.size()))
         return true;
-    if (count > 0)
+    if (count > 0 && end >= 0)
         static_cast<void>(ftruncate(fd, end) == 0);
     return false;
 }
