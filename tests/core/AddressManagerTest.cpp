@@ -222,6 +222,7 @@ TEST_F(AddressManagerTest, LeaseOperationsActOnTheFirstLeaseInListOrder)
     EXPECT_EQ(manager.GetLeasedAddress(Mac(1)), Ip(241));
     EXPECT_TRUE(manager.IsAddressLeasedTo(Mac(1), Ip(241)));
     EXPECT_FALSE(manager.IsAddressLeasedTo(Mac(1), Ip(243)));
+    EXPECT_FALSE(manager.IsAddressLeasedTo(Mac(4), IPv4Address()));  // no lease is no address
     EXPECT_EQ(manager.FindLeaseIndex(Mac(2)), 1);
     EXPECT_EQ(manager.FindLeaseIndex(Mac(3)), -1);
 

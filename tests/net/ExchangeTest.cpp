@@ -232,6 +232,9 @@ TEST_F(ExchangeTest, InitRebootConfirmsOnlyTheClientsOwnLease)
     const DhcpPacket stranger = InitReboot(NextXid(), Mac(4), address);
     client->Send(stranger);
     EXPECT_TRUE(NoReplyTo(stranger.xid));
+    const DhcpPacket noAddress = InitReboot(NextXid(), Mac(4), "0.0.0.0");
+    client->Send(noAddress);
+    EXPECT_TRUE(NoReplyTo(noAddress.xid));
 }
 
 TEST_F(ExchangeTest, InformIsAnsweredWithoutLease)

@@ -202,7 +202,9 @@ IPv4Address AddressManager::GetLeasedAddress(const HardwareAddress& hardwareAddr
 bool AddressManager::IsAddressLeasedTo(const HardwareAddress& hardwareAddress, const IPv4Address& address) const
 {
     std::lock_guard<std::recursive_mutex> lock(leasesMutex);
-    return GetLeasedAddress(hardwareAddress) == address;
+    // A client without a lease holds no address, 0.0.0.0 included.
+    const Lease* lease = leases.FindFirst(hardwareAddress);
+    return lease != nullptr && lease->GetIPAddress() == address;
 }
 
 bool AddressManager::IsAddressAvailable(const IPv4Address& address, const std::optional<HardwareAddress>& client)
