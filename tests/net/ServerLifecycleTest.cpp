@@ -81,6 +81,23 @@ TEST_F(ServerLifecycleTest, ListensOnTheFirstNonLoopbackAddress)
     }
 }
 
+TEST_F(ServerLifecycleTest, ListensOnAnAddressWithALabel)
+{
+    const std::string labelled = "10.77.0.3";
+    network->IpInServer({"addr", "add", labelled + "/16", "dev", network->ServerInterface(), "label",
+                         network->ServerInterface() + ":1"});
+    server.reset();
+    {
+        ScopedNetNamespace inServer(network->ServerNamespace());
+        server = std::make_unique<DHCPServer>();
+    }
+    server->GetSettings()->SetPreferredListeningAddress(IPv4Address(labelled));
+    ASSERT_EQ(StartErrorCode(), 0);
+    const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(40)));
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->Data(54), std::vector<std::uint8_t>({10, 77, 0, 3}));
+}
+
 TEST_F(ServerLifecycleTest, ANewServerLoadsTheLeasesOfTheLastRun)
 {
     StartServer();

@@ -29,6 +29,13 @@ bool IsLoopback(const IPv4Address& address)
 {
     return address[0] == 127;
 }
+
+// An address with a label ("eth0:1") lies on the device named before the colon.
+std::string DeviceName(const char* interfaceName)
+{
+    const std::string name(interfaceName);
+    return name.substr(0, name.find(':'));
+}
 }
 
 Listener::Listener(MessageProcessor* messageProcessor, Settings* settings)
@@ -195,7 +202,7 @@ void Listener::DetermineAvailableListeningAddresses()
         if (IsLoopback(address))
             continue;
         availableListeningAddresses->push_back(address);
-        availableInterfaceNames.push_back(entry->ifa_name);
+        availableInterfaceNames.push_back(DeviceName(entry->ifa_name));
     }
     freeifaddrs(interfaces);
 }
