@@ -2,17 +2,22 @@
 
 #include "AboutDialog.h"
 #include "AppException.h"
+#include "Assert.h"
 #include "DHCPServer.h"
 #include "IPv4Address.h"
 #include "LeasesDialog.h"
 #include "LogBrowserDialog.h"
+#include "LogSettingsDialog.h"
+#include "RawOptionsDialog.h"
+#include "ReservationsDialog.h"
 #include "Settings.h"
 #include "Tools.h"
 #include "ui_MainWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
-#include <QSystemTrayIcon>
+#include <QMenu>
 
 #include <climits>
 
@@ -59,12 +64,15 @@ MainWindow::MainWindow(QWidget* parent)
       trayActionLog(nullptr),
       trayActionShowWindow(nullptr),
       trayActionQuit(nullptr),
-      trayActionStartStop(nullptr)
+      trayActionStartStop(nullptr),
+      isSystemTrayAvailable(&QSystemTrayIcon::isSystemTrayAvailable)
 {
     try
     {
         dhcpServer = new DHCPServer();
         InitializeWindow();
+        CreateTrayIcon();
+        CreateTrayIconMenu();
         LoadSettings();
         UpdateWindowFromSettings();
         if (!GetSettings()->GetLicenseAgreementAccepted())
@@ -92,6 +100,9 @@ MainWindow::~MainWindow()
     }
     SaveSettings();
     delete ui;
+    delete trayIcon;
+    qDeleteAll(trayIconMenu->actions());
+    delete trayIconMenu;
     delete logBrowserDialog;
     delete dhcpServer;
 }
@@ -104,14 +115,36 @@ void MainWindow::StartServerIfStopped()
 
 bool MainWindow::event(QEvent* e)
 {
-    if (e->type() == QEvent::Close && logBrowserDialog != nullptr)
-        logBrowserDialog->close();
+    switch (e->type())
+    {
+    case QEvent::Close:
+        if (logBrowserDialog != nullptr)
+            logBrowserDialog->close();
+        break;
+    case QEvent::WindowStateChange:
+        if (minimizeToTray && isSystemTrayAvailable())
+        {
+            if (isMinimized())
+                MinimizeToTray();
+            else
+                RestoreFromTray();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
     return QMainWindow::event(e);
 }
 
 void MainWindow::on_actionLog_triggered()
 {
     ShowLogBrowser();
+}
+
+void MainWindow::on_actionLogSettings_triggered()
+{
+    ShowLogSettingsDialog();
 }
 
 void MainWindow::on_comboBoxListeningAddress_currentIndexChanged(int index)
@@ -133,9 +166,45 @@ void MainWindow::on_actionAbout_triggered()
     ShowAboutDialog();
 }
 
+void MainWindow::on_actionToggleMinimizeToTray_triggered()
+{
+    minimizeToTray = !minimizeToTray;
+    GetSettings()->SetMinimizeToSystemTray(minimizeToTray);
+    try
+    {
+        GetSettings()->Save();
+    }
+    catch (const AppException&)
+    {
+        // The switch stays in memory and goes into the file at the next save.
+    }
+    ui->actionToggleMinimizeToTray->setChecked(minimizeToTray);
+}
+
+void MainWindow::trayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        RestoreFromTray();
+}
+
+void MainWindow::showWindowFromTray()
+{
+    RestoreFromTray();
+}
+
 void MainWindow::on_actionShowLeases_triggered()
 {
     ShowLeasesDialog();
+}
+
+void MainWindow::on_actionAdditionalOptions_triggered()
+{
+    ShowRawOptionsDialog();
+}
+
+void MainWindow::on_actionAddressReservations_triggered()
+{
+    ShowReservationsDialog();
 }
 
 void MainWindow::on_pushButtonStartStop_clicked()
@@ -216,9 +285,7 @@ void MainWindow::UpdateWindowFromSettings()
 
     minimizeToTray = settings->GetMinimizeToSystemTray();
     ui->actionToggleMinimizeToTray->setChecked(minimizeToTray);
-    ui->actionLog->setEnabled(settings->GetLoggingEnabled());
-    if (trayActionLog != nullptr)
-        trayActionLog->setVisible(settings->GetLoggingEnabled());
+    UpdateLogActions();
 }
 
 void MainWindow::UpdateSettingsFromWindow()
@@ -303,11 +370,8 @@ void MainWindow::ShowServerState()
     const QString startStopText = running ? tr("Zatrzymaj serwer") : tr("Uruchom serwer");
     SetWindowIcons(running ? windowIconActive : windowIconInactive);
     ui->pushButtonStartStop->setText(startStopText);
-    if (trayIcon != nullptr)
-    {
-        trayIcon->setIcon(running ? trayIconActive : trayIconInactive);
-        trayActionStartStop->setText(startStopText);
-    }
+    trayIcon->setIcon(running ? trayIconActive : trayIconInactive);
+    trayActionStartStop->setText(startStopText);
     ui->pushButtonStartStop->setEnabled(true);
     SetSettingsControlsEnabled(!running);
 }
@@ -331,6 +395,73 @@ void MainWindow::SetWindowIcons(const QIcon& icon)
         logBrowserDialog->setWindowIcon(icon);
 }
 
+void MainWindow::CreateTrayIcon()
+{
+    trayIcon = new QSystemTrayIcon(dhcpServer->IsRunning() ? trayIconActive : trayIconInactive, this);
+    connect(trayIcon, &QSystemTrayIcon::activated, this, &MainWindow::trayIconActivated);
+}
+
+void MainWindow::CreateTrayIconMenu()
+{
+    ZORVIK_ASSERT(trayIcon != nullptr);
+    trayIconMenu = new QMenu(this);
+    trayActionShowWindow = new QAction(tr("Pokaż okno"), this);
+    trayActionLog = new QAction(tr("Log..."), this);
+    trayActionStartStop = new QAction(tr("Uruchom serwer"), this);
+    trayActionQuit = new QAction(tr("Zakończ"), this);
+    connect(trayActionShowWindow, &QAction::triggered, this, &MainWindow::showWindowFromTray);
+    connect(trayActionLog, &QAction::triggered, this, &MainWindow::on_actionLog_triggered);
+    connect(trayActionStartStop, &QAction::triggered, this, &MainWindow::on_pushButtonStartStop_clicked);
+    // A window hidden in the tray ends no event loop by closing, so the loop is ended here.
+    connect(trayActionQuit, &QAction::triggered, this, [this] {
+        if (close())
+            QCoreApplication::quit();
+    });
+    trayIconMenu->addAction(trayActionShowWindow);
+    trayIconMenu->addAction(trayActionLog);
+    trayIconMenu->addSeparator();
+    trayIconMenu->addAction(trayActionStartStop);
+    trayIconMenu->addSeparator();
+    trayIconMenu->addAction(trayActionQuit);
+    QFont bold = trayActionShowWindow->font();
+    bold.setBold(true);
+    trayActionShowWindow->setFont(bold);
+    trayIconMenu->setDefaultAction(trayActionShowWindow);
+    trayIcon->setContextMenu(trayIconMenu);
+}
+
+void MainWindow::ShowWindow()
+{
+    setWindowFlags(windowFlags() & ~Qt::FramelessWindowHint);
+    show();
+}
+
+void MainWindow::HideWindow()
+{
+    hide();
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+}
+
+void MainWindow::RestoreFromTray()
+{
+    ShowWindow();
+    setWindowState(Qt::WindowActive);
+    trayIcon->hide();
+}
+
+void MainWindow::MinimizeToTray()
+{
+    trayIcon->show();
+    HideWindow();
+}
+
+void MainWindow::UpdateLogActions()
+{
+    const bool loggingEnabled = GetSettings()->GetLoggingEnabled();
+    ui->actionLog->setEnabled(loggingEnabled);
+    trayActionLog->setVisible(loggingEnabled);
+}
+
 void MainWindow::ShowLogBrowser()
 {
     if (logBrowserDialog == nullptr)
@@ -341,6 +472,13 @@ void MainWindow::ShowLogBrowser()
     logBrowserDialog->showNormal();
 }
 
+void MainWindow::ShowLogSettingsDialog()
+{
+    LogSettingsDialog dialog(GetSettings(), this);
+    dialog.exec();
+    UpdateLogActions();
+}
+
 void MainWindow::ShowAboutDialog()
 {
     AboutDialog dialog(GetSettings(), this, settingsFileDamaged ? AboutDialog::KeepSettingsFile
@@ -348,9 +486,41 @@ void MainWindow::ShowAboutDialog()
     dialog.exec();
 }
 
+void MainWindow::ShowRawOptionsDialog()
+{
+    RawOptionsDialog dialog(GetSettings(), this);
+    dialog.exec();
+}
+
 void MainWindow::ShowLeasesDialog()
 {
     LeasesDialog dialog(dhcpServer->GetAddressManager(), this);
+    dialog.exec();
+}
+
+void MainWindow::ShowReservationsDialog()
+{
+    // The reservations are tested against the pool, mask and listening address of the form.
+    try
+    {
+        UpdateSettingsFromWindow();
+    }
+    catch (const AppException& e)
+    {
+        switch (e.GetCode())
+        {
+        case settingsNotValid:
+        case addressTextNotValid:
+        case notASubnetMask:
+            ShowMessage(this, tr("Najpierw wprowadź poprawne ustawienia w bieżącym oknie!"), QMessageBox::Critical);
+            break;
+        default:
+            ShowMessage(this, e.GetText(), QMessageBox::Critical);
+            break;
+        }
+        return;
+    }
+    ReservationsDialog dialog(dhcpServer->GetAddressManager(), this);
     dialog.exec();
 }
 

@@ -4,13 +4,13 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 
 class AppException;
 class DHCPServer;
 class LogBrowserDialog;
 class QAction;
 class QMenu;
-class QSystemTrayIcon;
 class Settings;
 class Ui_MainWindow;
 
@@ -21,6 +21,7 @@ class MainWindow : public QMainWindow, public WindowBase
     Q_OBJECT
     // The window tests look at the settings that the form was read into.
     friend class MainWindowTest;
+    friend class MainWindowTrayTest;
 
 public:
     // Raises AppException when the program cannot start, after telling the user so.
@@ -34,9 +35,15 @@ protected:
 
 private slots:
     void on_actionLog_triggered();
+    void on_actionLogSettings_triggered();
     void on_comboBoxListeningAddress_currentIndexChanged(int index);
     void on_actionAbout_triggered();
+    void on_actionToggleMinimizeToTray_triggered();
+    void trayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void showWindowFromTray();
     void on_actionShowLeases_triggered();
+    void on_actionAdditionalOptions_triggered();
+    void on_actionAddressReservations_triggered();
     void on_pushButtonStartStop_clicked();
 
 private:
@@ -52,9 +59,20 @@ private:
     void ShowServerState();
     void SetSettingsControlsEnabled(bool enabled);
     void SetWindowIcons(const QIcon& icon);
+    void CreateTrayIcon();
+    void CreateTrayIconMenu();
+    void ShowWindow();
+    void HideWindow();
+    void RestoreFromTray();
+    void MinimizeToTray();
+    // "Log..." of the menu and of the tray menu follow the logging switch.
+    void UpdateLogActions();
     void ShowLogBrowser();
+    void ShowLogSettingsDialog();
     void ShowAboutDialog();
+    void ShowRawOptionsDialog();
     void ShowLeasesDialog();
+    void ShowReservationsDialog();
     Settings* GetSettings() const;
 
     Ui_MainWindow* ui;
@@ -74,4 +92,6 @@ private:
     QAction* trayActionShowWindow;
     QAction* trayActionQuit;
     QAction* trayActionStartStop;
+    // Where the desktop has no tray, minimising never hides the window (the tests replace it).
+    bool (*isSystemTrayAvailable)();
 };
