@@ -1,22 +1,18 @@
 #include "AddRawOptionDialog.h"
 #include "AddReservationDialog.h"
-#include "AddressManager.h"
+#include "CoreObjects.h"
 #include "LogSettingsDialog.h"
 #include "RawOptionsDialog.h"
 #include "RawOptionsDialogHelp.h"
 #include "ReservationsDialog.h"
-#include "Settings.h"
-#include "TransactionManager.h"
+#include "TestFolders.h"
 #include "WidgetTestTools.h"
 #include "WindowTexts.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTranslator>
 
 #include <functional>
 #include <memory>
@@ -26,7 +22,7 @@ class DialogTranslationsTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
+    void init();
     void cleanup();
 
     void everyTextIsTranslated_data();
@@ -35,79 +31,60 @@ private slots:
     void fileDialogFiltersAreTranslated();
 
 private:
-    void InstallTranslator();
-
-    QTemporaryDir folder;
-    QTranslator translator;
-    Settings settings;
-    TransactionManager transactionManager;
-    std::unique_ptr<AddressManager> addressManager;
+    std::unique_ptr<TestFolders> folders;
+    std::unique_ptr<CoreObjects> core;
 };
 
-void DialogTranslationsTest::initTestCase()
+void DialogTranslationsTest::init()
 {
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    qputenv("TEMP", folder.path().toUtf8());
-    QVERIFY2(translator.load(ZORVIK_QM_PATH), ZORVIK_QM_PATH);
-    addressManager = std::make_unique<AddressManager>(&settings, &transactionManager);
-    settings.SetAddressManager(addressManager.get());
+    folders = std::make_unique<TestFolders>();
+    core = std::make_unique<CoreObjects>();
 }
 
 void DialogTranslationsTest::cleanup()
 {
-    QCoreApplication::removeTranslator(&translator);
-}
-
-void DialogTranslationsTest::InstallTranslator()
-{
-    QVERIFY(QCoreApplication::installTranslator(&translator));
+    core.reset();
+    folders.reset();
 }
 
 void DialogTranslationsTest::everyTextIsTranslated_data()
 {
-    using Factory = std::function<QWidget*(Settings*, AddressManager*)>;
+    using Factory = std::function<std::unique_ptr<QWidget>(CoreObjects&)>;
     QTest::addColumn<Factory>("make");
 
-    QTest::newRow("ReservationsDialog") << Factory([](Settings*, AddressManager* a) {
-        return new ReservationsDialog(a, nullptr);
+    QTest::newRow("ReservationsDialog") << Factory([](CoreObjects& c) {
+        return std::make_unique<ReservationsDialog>(&c.addressManager, nullptr);
     });
-    QTest::newRow("AddReservationDialog") << Factory([](Settings*, AddressManager* a) {
-        return new AddReservationDialog(a, nullptr);
+    QTest::newRow("AddReservationDialog") << Factory([](CoreObjects& c) {
+        return std::make_unique<AddReservationDialog>(&c.addressManager, nullptr);
     });
-    QTest::newRow("RawOptionsDialog") << Factory([](Settings* s, AddressManager*) {
-        return new RawOptionsDialog(s, nullptr);
+    QTest::newRow("RawOptionsDialog") << Factory([](CoreObjects& c) {
+        return std::make_unique<RawOptionsDialog>(&c.settings, nullptr);
     });
-    QTest::newRow("AddRawOptionDialog") << Factory([](Settings* s, AddressManager*) {
-        return new AddRawOptionDialog(s, nullptr);
+    QTest::newRow("AddRawOptionDialog") << Factory([](CoreObjects& c) {
+        return std::make_unique<AddRawOptionDialog>(&c.settings, nullptr);
     });
-    QTest::newRow("RawOptionsDialogHelp") << Factory([](Settings*, AddressManager*) {
-        return new RawOptionsDialogHelp(nullptr);
+    QTest::newRow("RawOptionsDialogHelp") << Factory([](CoreObjects&) {
+        return std::make_unique<RawOptionsDialogHelp>(nullptr);
     });
-    QTest::newRow("LogSettingsDialog") << Factory([](Settings* s, AddressManager*) {
-        return new LogSettingsDialog(s, nullptr);
+    QTest::newRow("LogSettingsDialog") << Factory([](CoreObjects& c) {
+        return std::make_unique<LogSettingsDialog>(&c.settings, nullptr);
     });
 }
 
 void DialogTranslationsTest::everyTextIsTranslated()
 {
-    using Factory = std::function<QWidget*(Settings*, AddressManager*)>;
+    using Factory = std::function<std::unique_ptr<QWidget>(CoreObjects&)>;
     QFETCH(Factory, make);
-
-    std::unique_ptr<QWidget> polish(make(&settings, addressManager.get()));
-    const QStringList polishTexts = WindowTexts(polish.get());
-    InstallTranslator();
-    std::unique_ptr<QWidget> english(make(&settings, addressManager.get()));
-    const QStringList englishTexts = WindowTexts(english.get());
-
-    CompareTranslated(polishTexts, englishTexts, {"OK", "...", "?"});
+    CompareWithEnglish([&] { return make(*core); }, {"OK", "...", "?"});
 }
 
 void DialogTranslationsTest::messagesAreTranslated()
 {
-    InstallTranslator();
+    EnglishTranslation english;
+    QVERIFY(english.IsLoaded());
     MessageBoxCatcher catcher;
-    ReservationsDialog reservations(addressManager.get(), nullptr);
+    ReservationsDialog reservations(&core->addressManager, nullptr);
     WhenModalShown([](QWidget* modal) {
         QTest::keyClicks(modal->findChild<QLineEdit*>("lineEditHardwareAddress"), "00-11");
         QTest::mouseClick(modal->findChild<QPushButton*>("pushButtonOK"), Qt::LeftButton);
@@ -117,7 +94,7 @@ void DialogTranslationsTest::messagesAreTranslated()
     QCOMPARE(catcher.Last().text, QString("The MAC address given is not valid!"));
     QCOMPARE(catcher.Last().title, QString("Address reservations"));
 
-    RawOptionsDialog options(&settings, nullptr);
+    RawOptionsDialog options(&core->settings, nullptr);
     WhenModalShown([](QWidget* modal) {
         QTest::keyClicks(modal->findChild<QLineEdit*>("lineEditOptionCode"), "4");
         QTest::mouseClick(modal->findChild<QPushButton*>("pushButtonOK"), Qt::LeftButton);
@@ -130,8 +107,9 @@ void DialogTranslationsTest::messagesAreTranslated()
 
 void DialogTranslationsTest::fileDialogFiltersAreTranslated()
 {
-    InstallTranslator();
-    LogSettingsDialog dialog(&settings, nullptr);
+    EnglishTranslation english;
+    QVERIFY(english.IsLoaded());
+    LogSettingsDialog dialog(&core->settings, nullptr);
     QString caption;
     QStringList filters;
     WhenModalShown([&](QWidget* modal) {

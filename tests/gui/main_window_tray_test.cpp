@@ -153,6 +153,7 @@ void MainWindowTrayTest::trayMenuEntries()
     QVERIFY(menu->actions().first()->font().bold());
     QVERIFY(!Tray()->isVisible());
     QVERIFY(Tray()->toolTip().isEmpty());
+    QCOMPARE(Tray()->icon().cacheKey(), window->trayIconInactive.cacheKey());
 
     // "Log..." of the tray opens the log window as the menu's does.
     menu->actions()[1]->trigger();
@@ -324,6 +325,7 @@ void MainWindowTrayTest::quitWhileRunningStopsAndSaves()
         QTest::mouseClick(window->findChild<QPushButton*>("pushButtonStartStop"), Qt::LeftButton);
         QVERIFY(window->dhcpServer->IsRunning());
         QCOMPARE(Tray()->contextMenu()->actions()[3]->text(), QString("Zatrzymaj serwer"));
+        QCOMPARE(Tray()->icon().cacheKey(), window->trayIconActive.cacheKey());
         QVERIFY(!Port67IsFree());
 
         if (inTray)

@@ -1,18 +1,16 @@
 #include "AddReservationDialog.h"
-#include "AddressManager.h"
 #include "AddressReservation.h"
+#include "CoreObjects.h"
 #include "HardwareAddress.h"
 #include "IPv4Address.h"
 #include "ReservationsDialog.h"
-#include "Settings.h"
-#include "TransactionManager.h"
+#include "TestFolders.h"
 #include "WidgetTestTools.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -32,7 +30,6 @@ class ReservationsDialogTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -52,40 +49,30 @@ private:
     void AddReservation(const char* hardwareAddress, const char* ipAddress);
     QStringList Stored(unsigned int index);
 
-    QTemporaryDir folder;
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<TransactionManager> transactionManager;
-    std::unique_ptr<AddressManager> addressManager;
+    std::unique_ptr<TestFolders> folders;
+    std::unique_ptr<CoreObjects> core;
+    AddressManager* addressManager = nullptr;
 };
-
-void ReservationsDialogTest::initTestCase()
-{
-    QVERIFY(folder.isValid());
-    QVERIFY(QDir::setCurrent(folder.path()));
-    qputenv("TEMP", folder.path().toUtf8());
-}
 
 void ReservationsDialogTest::init()
 {
     // The default pool: 192.168.1.240 to 192.168.1.254, prefix 24.
-    settings = std::make_unique<Settings>();
-    transactionManager = std::make_unique<TransactionManager>();
-    addressManager = std::make_unique<AddressManager>(settings.get(), transactionManager.get());
-    settings->SetAddressManager(addressManager.get());
+    folders = std::make_unique<TestFolders>();
+    core = std::make_unique<CoreObjects>();
+    addressManager = &core->addressManager;
     AddReservation("00:11:22:33:44:55", "192.168.1.10");
     AddReservation("00:aa:bb:cc:dd:ee", "192.168.1.20");
 }
 
 void ReservationsDialogTest::cleanup()
 {
-    addressManager.reset();
-    transactionManager.reset();
-    settings.reset();
+    core.reset();
+    folders.reset();
 }
 
 std::unique_ptr<ReservationsDialog> ReservationsDialogTest::OpenDialog()
 {
-    auto dialog = std::make_unique<ReservationsDialog>(addressManager.get(), nullptr);
+    auto dialog = std::make_unique<ReservationsDialog>(addressManager, nullptr);
     dialog->show();
     if (!QTest::qWaitForWindowActive(dialog.get()))
         qWarning("the reservations window did not become active");
