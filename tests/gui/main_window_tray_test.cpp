@@ -1,6 +1,7 @@
 // The main window's menus, launchers, tray icon and tray menu, minimising to the tray and the
 // closing of the program.
 #include "DHCPServer.h"
+#include "LogBrowserDialog.h"
 #include "MainWindow.h"
 #include "OwnNetwork.h"
 #include "Settings.h"
@@ -58,6 +59,7 @@ private slots:
 
     void shortcutsOpenTheirDialogs_data();
     void shortcutsOpenTheirDialogs();
+    void logShortcutReusesTheLogWindow();
     void trayMenuEntries();
     void minimising_data();
     void minimising();
@@ -139,6 +141,22 @@ void MainWindowTrayTest::shortcutsOpenTheirDialogs()
     QCOMPARE(dialogs.Closed(), QStringList{dialog});
 }
 
+void MainWindowTrayTest::logShortcutReusesTheLogWindow()
+{
+    OpenWindow("LoggingEnabled True\r\n");
+    QTest::keySequence(window.get(), QKeySequence("Ctrl+H"));
+    LogBrowserDialog* log = window->logBrowserDialog;
+    QVERIFY(log && log->isVisible());
+
+    // Opened again, it is the same window, shown in its normal state.
+    log->setWindowState(Qt::WindowMinimized);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keySequence(window.get(), QKeySequence("Ctrl+H"));
+    QCOMPARE(window->logBrowserDialog, log);
+    QVERIFY(!log->isMinimized());
+}
+
 void MainWindowTrayTest::trayMenuEntries()
 {
     OpenWindow("LoggingEnabled True\r\n");
@@ -157,11 +175,7 @@ void MainWindowTrayTest::trayMenuEntries()
 
     // "Log..." of the tray opens the log window as the menu's does.
     menu->actions()[1]->trigger();
-    QWidget* log = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->inherits("LogBrowserDialog"))
-            log = widget;
-    QVERIFY(log && log->isVisible());
+    QVERIFY(window->logBrowserDialog && window->logBrowserDialog->isVisible());
 }
 
 void MainWindowTrayTest::minimising_data()
