@@ -3,6 +3,7 @@
 // these tests too run in a network namespace of their own, so that nothing can bind port 67
 // of this machine.
 #include "AboutDialog.h"
+#include "AppException.h"
 #include "DHCPServer.h"
 #include "IPv4Address.h"
 #include "MainWindow.h"
@@ -13,6 +14,7 @@
 #include "WindowTexts.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -57,6 +59,7 @@ private slots:
     void loadWarnings_data();
     void loadWarnings();
     void damagedFileIsKeptUntilTheProgramCloses();
+    void firstStartFailsWhenTheSettingsCannotBeWritten();
     void formRoundTrip();
     void formFailures_data();
     void formFailures();
@@ -157,6 +160,19 @@ void MainWindowTest::damagedFileIsKeptUntilTheProgramCloses()
     const QByteArray written = folders.Read("settings.cfg");
     QVERIFY(written.contains(licenceAccepted));
     QVERIFY(written.contains("PoolStartAddress 192.168.1.240\r\n"));
+}
+
+void MainWindowTest::firstStartFailsWhenTheSettingsCannotBeWritten()
+{
+    TestFolders folders;
+    QVERIFY(QDir(folders.Work()).mkdir("settings.cfg"));
+    MessageBoxCatcher messages;
+    DialogCatcher about;
+    QVERIFY_THROWS_EXCEPTION(AppException, MainWindow(nullptr));
+    // The About box fails while it is being built, before it is shown.
+    QVERIFY(about.Closed().isEmpty());
+    QCOMPARE(messages.Last().text, QString("Nie można uruchomić programu!"));
+    QCOMPARE(messages.Last().icon, QMessageBox::Critical);
 }
 
 void MainWindowTest::formRoundTrip()
