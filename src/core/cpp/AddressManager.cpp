@@ -9,11 +9,6 @@
 
 namespace
 {
-constexpr int noAddressError = 10;
-constexpr int hardwareAddressReservedError = 21;
-constexpr int ipAddressReservedError = 22;
-constexpr int otherSubnetError = 23;
-constexpr int fileNotExistsError = 32;
 
 constexpr unsigned int noIndex = ~0u;
 constexpr unsigned char CR = 0x0D;
@@ -121,7 +116,7 @@ void AddressManager::ValidateAddressReservation(const AddressReservation& reserv
 {
     const IPv4Address address = reservation.GetIPAddress();
     if (address.GetBroadcastAddress(settings->GetSubnetMaskPrefixLength()) != settings->GetBroadcastAddress())
-        throw AppException(otherSubnetError);
+        throw AppException(ErrorOtherSubnet);
 
     // Entries are unique by hardware address and by IP address, so at most one entry matches
     // each; the one earlier in index order decides, as a pass over the entries would.
@@ -138,9 +133,9 @@ void AddressManager::ValidateAddressReservation(const AddressReservation& reserv
         sameAddress = byAddress->second.second;
 
     if (sameHardware && (!sameAddress || *sameHardware <= *sameAddress))
-        throw AppException(hardwareAddressReservedError);
+        throw AppException(ErrorHardwareAddressReserved);
     if (sameAddress)
-        throw AppException(ipAddressReservedError);
+        throw AppException(ErrorIPAddressReserved);
 }
 
 IPv4Address AddressManager::GetReservedAddress(const HardwareAddress& hardwareAddress) const
@@ -224,7 +219,7 @@ IPv4Address AddressManager::FindFreeAddress()
     const IPv4Address subnetEnd = settings->GetBroadcastAddress();
     const IPv4Address end = std::min(settings->GetPoolEndAddress(), subnetEnd);
     if (start > end)
-        throw AppException(noAddressError);
+        throw AppException(ErrorNoFreeAddress);
 
     leases.Sync();
     std::optional<IPv4Address> candidate = takenAddresses.FirstFreeFrom(start);
@@ -236,7 +231,7 @@ IPv4Address AddressManager::FindFreeAddress()
             break;
         candidate = takenAddresses.FirstFreeFrom(*candidate + 1);
     }
-    throw AppException(noAddressError);
+    throw AppException(ErrorNoFreeAddress);
 }
 
 IPv4Address AddressManager::ChooseOfferAddress(DHCPMessage* dhcpDiscoverMessage)
@@ -280,7 +275,7 @@ void AddressManager::SetLeasesFileName(const std::string& fileName)
 void AddressManager::LoadLeases(const std::string& fileName)
 {
     if (!Tools::FileExists(fileName))
-        throw AppException(fileNotExistsError);
+        throw AppException(ErrorFileNotExists);
     ParseLeases(FromStoredForm(RegularFile::Read(fileName)));
 }
 

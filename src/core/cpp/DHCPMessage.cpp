@@ -9,9 +9,6 @@
 
 namespace
 {
-constexpr int optionLengthError = 6;
-constexpr int parsingError = 19;
-constexpr int cookieError = 4;
 
 constexpr std::size_t minimumHeaderSize = 236;
 constexpr std::size_t serverNameOffset = 44;
@@ -220,10 +217,10 @@ DHCPMessage::DHCPMessage(RawMessage* rawMessage) : DHCPMessage()
 
 void DHCPMessage::Parse(const unsigned char* data, std::size_t length)
 {
-    Require(length >= minimumHeaderSize, parsingError);
-    Require(data[0] == 1 || data[0] == 2, parsingError);
-    Require(HardwareAddress::IsValidType(data[1]), parsingError);
-    Require(data[2] <= HardwareAddress::MAX_LENGTH, parsingError);
+    Require(length >= minimumHeaderSize, ErrorMessageParsing);
+    Require(data[0] == 1 || data[0] == 2, ErrorMessageParsing);
+    Require(HardwareAddress::IsValidType(data[1]), ErrorMessageParsing);
+    Require(data[2] <= HardwareAddress::MAX_LENGTH, ErrorMessageParsing);
 
     op = data[0];
     hops = data[3];
@@ -240,7 +237,7 @@ void DHCPMessage::Parse(const unsigned char* data, std::size_t length)
     bootFileName = ReadName(data + bootFileNameOffset, bootFileNameSize);
 
     Require(length >= HEADER_SIZE && std::memcmp(data + cookieOffset, magicCookie, sizeof magicCookie) == 0,
-            cookieError);
+            ErrorMagicCookie);
     ParseOptions(data, length);
 }
 
@@ -249,7 +246,7 @@ void DHCPMessage::ParseOptions(const unsigned char* data, std::size_t length)
     std::size_t p = HEADER_SIZE;
     for (;;)
     {
-        Require(p < length, optionLengthError);
+        Require(p < length, ErrorOptionLength);
         const unsigned char code = data[p];
         if (code == OptionEnd)
             return;
@@ -258,48 +255,48 @@ void DHCPMessage::ParseOptions(const unsigned char* data, std::size_t length)
             ++p;
             continue;
         }
-        Require(p + 1 < length, optionLengthError);
+        Require(p + 1 < length, ErrorOptionLength);
         const std::size_t n = data[p + 1];
-        Require(n <= length - p - 2, optionLengthError);
+        Require(n <= length - p - 2, ErrorOptionLength);
         const unsigned char* value = data + p + 2;
 
         switch (code)
         {
         case OptionHostName:
-            Require(n >= 1, optionLengthError);
+            Require(n >= 1, ErrorOptionLength);
             options.SetHostName(std::string(reinterpret_cast<const char*>(value), n));
             break;
         case OptionBroadcastAddress:
-            Require(n == 4, optionLengthError);
+            Require(n == 4, ErrorOptionLength);
             options.SetBroadcastAddress(ReadAddress(value));
             break;
         case OptionRequestedIPAddress:
-            Require(n == 4, optionLengthError);
+            Require(n == 4, ErrorOptionLength);
             options.SetRequestedIPAddress(ReadAddress(value));
             break;
         case OptionMessageType:
-            Require(n == 1, optionLengthError);
-            Require(value[0] >= DHCPDISCOVER && value[0] <= DHCPINFORM, parsingError);
+            Require(n == 1, ErrorOptionLength);
+            Require(value[0] >= DHCPDISCOVER && value[0] <= DHCPINFORM, ErrorMessageParsing);
             options.SetMessageType(value[0]);
             break;
         case OptionServerIdentifier:
-            Require(n == 4, optionLengthError);
+            Require(n == 4, ErrorOptionLength);
             options.SetServerIdentifier(ReadAddress(value));
             break;
         case OptionParameterRequestList:
-            Require(n >= 1, optionLengthError);
+            Require(n >= 1, ErrorOptionLength);
             options.SetParameterRequestList(std::vector<unsigned char>(value, value + n));
             break;
         case OptionMaximumDHCPMessageSize:
         {
-            Require(n == 2, optionLengthError);
+            Require(n == 2, ErrorOptionLength);
             const auto size = static_cast<unsigned short>(value[0] << 8 | value[1]);
-            Require(size >= 576, parsingError);
+            Require(size >= 576, ErrorMessageParsing);
             options.SetMaximumDHCPMessageSize(size);
             break;
         }
         case OptionClientIdentifier:
-            Require(n >= 2, optionLengthError);
+            Require(n >= 2, ErrorOptionLength);
             options.SetClientIdentifier(ClientIdentifier(static_cast<unsigned char>(n), value));
             break;
         default:

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int settingsNotValidError = 16;
 constexpr int majorVersion = 1;
 constexpr int minorVersion = 0;
 }
@@ -68,7 +67,7 @@ void DHCPServer::Start()
 {
     ZORVIK_ASSERT(!running);
     if (!settings->IsValid())
-        throw AppException(settingsNotValidError);
+        throw AppException(ErrorSettingsNotValid);
     listener->StartListening();
     if (settings->GetLoggingEnabled())
     {

@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr int textError = 20;
-constexpr int fileReadingError = 40;
 constexpr std::size_t typeSize = 4;
 
 int HexDigitValue(char c)
@@ -39,7 +37,7 @@ HardwareAddress::HardwareAddress(std::string text) : bytes{}, length(0), type(Et
         if (c != ':' && c != ' ')
             digits += c;
     if (digits.size() != 12)
-        throw AppException(textError);
+        throw AppException(ErrorHardwareAddressText);
 
     unsigned char parsed[6];
     for (std::size_t i = 0; i < 6; ++i)
@@ -47,7 +45,7 @@ HardwareAddress::HardwareAddress(std::string text) : bytes{}, length(0), type(Et
         const int high = HexDigitValue(digits[2 * i]);
         const int low = HexDigitValue(digits[2 * i + 1]);
         if (high < 0 || low < 0)
-            throw AppException(textError);
+            throw AppException(ErrorHardwareAddressText);
         parsed[i] = static_cast<unsigned char>(high * 16 + low);
     }
     Set(parsed, 6, Ethernet10Mb);
@@ -128,12 +126,12 @@ std::vector<unsigned char> HardwareAddress::Serialize() const
 void HardwareAddress::Deserialize(const std::vector<unsigned char>& serializedData)
 {
     if (serializedData.size() < typeSize || serializedData.size() > typeSize + MAX_LENGTH)
-        throw AppException(fileReadingError);
+        throw AppException(ErrorFileReading);
     std::uint32_t typeValue = 0;
     for (std::size_t i = 0; i < typeSize; ++i)
         typeValue |= static_cast<std::uint32_t>(serializedData[i]) << (8 * i);
     if (!IsValidType(typeValue))
-        throw AppException(fileReadingError);
+        throw AppException(ErrorFileReading);
     Set(serializedData.data() + typeSize, static_cast<unsigned char>(serializedData.size() - typeSize),
         static_cast<int>(typeValue));
 }

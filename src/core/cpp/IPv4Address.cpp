@@ -9,10 +9,6 @@
 
 namespace
 {
-constexpr int overflowError = 9;
-constexpr int textError = 17;
-constexpr int notMaskError = 18;
-constexpr int fileReadingError = 40;
 constexpr std::size_t maxTextLength = 15;
 }
 
@@ -29,23 +25,23 @@ IPv4Address::IPv4Address(std::string text) : octets{0, 0, 0, 0}
     if (text.empty())
         return;
     if (text.size() > maxTextLength)
-        throw AppException(textError);
+        throw AppException(ErrorAddressText);
     for (const char c : text)
         if (c != '.' && (c < '0' || c > '9'))
-            throw AppException(textError);
+            throw AppException(ErrorAddressText);
 
     const std::vector<std::string> pieces = Tools::Split(text, '.');
     if (pieces.size() != 4)
-        throw AppException(textError);
+        throw AppException(ErrorAddressText);
     // Four non-empty pieces in 15 characters hold at most 9 digits each: no overflow.
     for (const std::string& piece : pieces)
         if (piece.empty())
-            throw AppException(textError);
+            throw AppException(ErrorAddressText);
     for (std::size_t i = 0; i < 4; ++i)
     {
         const int value = Tools::StringToInt(pieces[i]);
         if (value > 255)
-            throw AppException(textError);
+            throw AppException(ErrorAddressText);
         octets[i] = static_cast<unsigned char>(value);
     }
 }
@@ -95,7 +91,7 @@ IPv4Address IPv4Address::operator+(const int& n) const
 {
     const std::int64_t sum = static_cast<std::int64_t>(GetValue()) + n;
     if (sum < 0 || sum > static_cast<std::int64_t>(UINT32_MAX))
-        throw AppException(overflowError);
+        throw AppException(ErrorAddressOverflow);
     return FromValue(static_cast<std::uint32_t>(sum));
 }
 
@@ -114,7 +110,7 @@ bool IPv4Address::IsSubnetMask() const
 unsigned char IPv4Address::GetMaskLength() const
 {
     if (!IsSubnetMask())
-        throw AppException(notMaskError);
+        throw AppException(ErrorNotSubnetMask);
     unsigned char length = 0;
     for (std::uint32_t value = GetValue(); value != 0; value <<= 1)
         ++length;
@@ -160,7 +156,7 @@ std::vector<unsigned char> IPv4Address::Serialize() const
 void IPv4Address::Deserialize(const std::vector<unsigned char>& serializedData)
 {
     if (serializedData.size() < 4)
-        throw AppException(fileReadingError);
+        throw AppException(ErrorFileReading);
     std::memcpy(octets, serializedData.data(), 4);
 }
 

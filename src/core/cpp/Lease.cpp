@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr int fileReadingError = 40;
 constexpr std::size_t integerSize = 8;
 constexpr std::size_t itemCount = 4;
 
@@ -18,7 +17,7 @@ std::vector<unsigned char> SerializeInt32(std::int32_t value)
 std::int32_t DeserializeInt32(const std::vector<unsigned char>& item)
 {
     if (item.size() != integerSize)
-        throw AppException(fileReadingError);
+        throw AppException(ErrorFileReading);
     return Clock::ToSigned(static_cast<std::uint32_t>(Tools::DeserializeUInt64(item)));
 }
 }
@@ -81,7 +80,7 @@ void Lease::Deserialize(const std::vector<unsigned char>& serializedData)
 {
     const std::vector<std::vector<unsigned char> > items = DeserializeGroup(serializedData);
     if (items.size() != itemCount)
-        throw AppException(fileReadingError);
+        throw AppException(ErrorFileReading);
     const std::int32_t newStartTime = DeserializeInt32(items[0]);
     const std::int32_t newDuration = DeserializeInt32(items[1]);
     HardwareAddress newHardwareAddress;

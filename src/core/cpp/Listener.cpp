@@ -16,14 +16,6 @@
 
 namespace
 {
-constexpr int cannotBindError = 2;
-constexpr int receiveError = 3;
-constexpr int localAddressesError = 11;
-constexpr int invalidListeningAddressError = 12;
-constexpr int noAddressError = 13;
-constexpr int partlySentError = 14;
-constexpr int sendError = 15;
-constexpr int fileNotExistsError = 32;
 
 bool IsLoopback(const IPv4Address& address)
 {
@@ -54,7 +46,7 @@ Listener::Listener(MessageProcessor* messageProcessor, Settings* settings)
     }
     catch (const AppException& exception)
     {
-        if (exception.GetCode() != fileNotExistsError)
+        if (exception.GetCode() != ErrorFileNotExists)
             throw AppException(exception.GetCode());
     }
 }
@@ -91,7 +83,7 @@ void Listener::StartListening()
     ZORVIK_ASSERT(!listening && !listeningThread.joinable());
     DetermineListeningAddress();
     if (!listeningSocket.Open(GetListeningInterfaceName(), SERVER_PORT))
-        throw AppException(cannotBindError);
+        throw AppException(ErrorCannotBind);
     listening = true;
     StartThread();
 }
@@ -136,7 +128,7 @@ void Listener::StartThread()
     {
         listening = false;
         CloseSocket();
-        throw AppException(cannotBindError);
+        throw AppException(ErrorCannotBind);
     }
 }
 
@@ -150,7 +142,7 @@ RawMessage* Listener::Receive()
 {
     std::size_t length = 0;
     if (listeningSocket.Receive(receiveBuffer, sizeof receiveBuffer, length) != UdpSocket::ReceiveResult::Datagram)
-        throw AppException(receiveError);
+        throw AppException(ErrorReceive);
     return new RawMessage(receiveBuffer, static_cast<int>(length));
 }
 
@@ -159,15 +151,15 @@ void Listener::Send(RawMessage* message, const IPv4Address& destination)
     const long sent = listeningSocket.SendTo(message->GetData(), static_cast<std::size_t>(message->GetLength()),
                                              listeningAddress, destination, CLIENT_PORT);
     if (sent < 0)
-        throw AppException(sendError);
+        throw AppException(ErrorSend);
     if (sent < message->GetLength())
-        throw AppException(partlySentError);
+        throw AppException(ErrorPartlySent);
 }
 
 void Listener::SetListeningAddress(const IPv4Address& address)
 {
     if (address.IsZero() || IsLoopback(address))
-        throw AppException(invalidListeningAddressError);
+        throw AppException(ErrorInvalidListeningAddress);
     listeningAddress = address;
     listeningAddressSet = true;
 }
@@ -179,7 +171,7 @@ void Listener::DetermineListeningAddress()
     if (!listeningAddressSet)
     {
         if (availableListeningAddresses->empty())
-            throw AppException(noAddressError);
+            throw AppException(ErrorNoListeningAddress);
         listeningAddress = availableListeningAddresses->front();
     }
     settings->SetPreferredListeningAddress(listeningAddress);
@@ -190,7 +182,7 @@ void Listener::DetermineAvailableListeningAddresses()
     ZORVIK_ASSERT(availableListeningAddresses == nullptr);
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0)
-        throw AppException(localAddressesError);
+        throw AppException(ErrorLocalAddresses);
     availableListeningAddresses = std::make_unique<std::vector<IPv4Address> >();
     for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next)
     {
@@ -229,7 +221,7 @@ void Listener::ThreadProc(Listener* listener) noexcept
         }
         catch (const AppException& exception)
         {
-            if (exception.GetCode() == receiveError)
+            if (exception.GetCode() == ErrorReceive)
             {
                 // After a stop the flag is already off; otherwise listening ends here.
                 if (listener->listening.exchange(false))

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr int waitForMutexError = 34;
 constexpr std::uint32_t savingPeriod = 2000;
 }
 
@@ -137,6 +136,6 @@ std::unique_lock<std::mutex> LogManager::WaitForLogItemsMutex()
     }
     catch (const std::system_error&)
     {
-        throw AppException(waitForMutexError);
+        throw AppException(ErrorWaitForMutex);
     }
 }

@@ -5,11 +5,6 @@
 
 #include <utility>
 
-namespace
-{
-constexpr int notPresentError = 5;
-}
-
 MessageOptions::MessageOptions()
     : messageType(0), maximumDHCPMessageSize(0), leaseTime(0), subnetMask(0)
 {
@@ -56,7 +51,7 @@ void MessageOptions::MarkSet(unsigned char code)
 void MessageOptions::RequirePresent(unsigned char code) const
 {
     if (!present[code])
-        throw AppException(notPresentError);
+        throw AppException(ErrorOptionNotPresent);
 }
 
 void MessageOptions::SetSubnetMask(unsigned char newMask)

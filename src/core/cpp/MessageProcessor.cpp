@@ -15,16 +15,13 @@
 
 namespace
 {
-constexpr int optionNotPresentError = 5;
-constexpr int partlySentError = 14;
-constexpr int sendError = 15;
 constexpr int replyOp = 2;
 // Option 51 carries 0 to 2147483646 seconds; a configured duration outside is clamped.
 constexpr int maximumLeaseTime = 2147483646;
 
 bool IsSendError(const AppException& exception)
 {
-    return exception.GetCode() == partlySentError || exception.GetCode() == sendError;
+    return exception.GetCode() == ErrorPartlySent || exception.GetCode() == ErrorSend;
 }
 
 int ToLeaseTime(int leaseDuration)
@@ -93,7 +90,7 @@ void MessageProcessor::Process(DHCPMessage* message)
     }
     catch (const AppException& exception)
     {
-        if (exception.GetCode() != optionNotPresentError)
+        if (exception.GetCode() != ErrorOptionNotPresent)
             throw AppException(exception.GetCode());
     }
 }

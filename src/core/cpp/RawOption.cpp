@@ -6,11 +6,6 @@
 
 namespace
 {
-constexpr int notIntegerError = 24;
-constexpr int codeError = 25;
-constexpr int dataError = 26;
-constexpr int emptyDataError = 27;
-constexpr int dataTooLongError = 28;
 
 // StringToInt with its failure reported as another code.
 int ParseNumber(const std::string& text, int failureCode)
@@ -21,7 +16,7 @@ int ParseNumber(const std::string& text, int failureCode)
     }
     catch (const AppException& e)
     {
-        if (e.GetCode() == notIntegerError)
+        if (e.GetCode() == ErrorNotInteger)
             throw AppException(failureCode);
         throw AppException(e.GetCode());
     }
@@ -73,27 +68,27 @@ std::vector<unsigned char> RawOption::ToBytes() const
 
 unsigned char RawOption::ParseCode(const std::string& codeString)
 {
-    const int value = ParseNumber(codeString, codeError);
+    const int value = ParseNumber(codeString, ErrorCodeString);
     if (value > 254)
-        throw AppException(codeError);
+        throw AppException(ErrorCodeString);
     return static_cast<unsigned char>(value);
 }
 
 std::vector<unsigned char> RawOption::ParseData(const std::string& dataString)
 {
     if (dataString.empty())
-        throw AppException(emptyDataError);
+        throw AppException(ErrorEmptyData);
     const std::vector<std::string> pieces = Tools::SplitBySpaces(dataString);
     if (pieces.size() > MAX_DATA_LENGTH)
-        throw AppException(dataTooLongError);
+        throw AppException(ErrorDataTooLong);
 
     std::vector<unsigned char> values;
     values.reserve(pieces.size());
     for (const std::string& piece : pieces)
     {
-        const int value = ParseNumber(piece, dataError);
+        const int value = ParseNumber(piece, ErrorDataString);
         if (value > 255)
-            throw AppException(dataError);
+            throw AppException(ErrorDataString);
         values.push_back(static_cast<unsigned char>(value));
     }
     return values;

@@ -6,7 +6,6 @@
 
 namespace
 {
-constexpr int fileReadingError = 40;
 constexpr std::size_t lengthSize = 4;
 }
 
@@ -35,13 +34,13 @@ std::vector<std::vector<unsigned char> > Serializable::DeserializeGroup(const st
     while (offset < bytes.size())
     {
         if (bytes.size() - offset < lengthSize)
-            throw AppException(fileReadingError);
+            throw AppException(ErrorFileReading);
         std::uint32_t length = 0;
         for (std::size_t i = 0; i < lengthSize; ++i)
             length |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
         offset += lengthSize;
         if (bytes.size() - offset < length)
-            throw AppException(fileReadingError);
+            throw AppException(ErrorFileReading);
         if (length > 0)
             items.emplace_back(bytes.begin() + offset, bytes.begin() + offset + length);
         offset += length;

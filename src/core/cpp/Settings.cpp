@@ -11,10 +11,6 @@
 
 namespace
 {
-constexpr int lineParsingError = 29;
-constexpr int notLoadedError = 30;
-constexpr int someLinesBadError = 31;
-constexpr int fileNotExistsError = 32;
 
 constexpr std::size_t maxLineLength = 10239;
 
@@ -50,7 +46,7 @@ const char* BoolWord(bool value)
 const std::string& OneValue(const std::vector<std::string>& values)
 {
     if (values.size() != 1)
-        throw AppException(lineParsingError);
+        throw AppException(ErrorLineParsing);
     return values[0];
 }
 
@@ -219,7 +215,7 @@ void Settings::SetPreferredListeningAddress(const IPv4Address& newAddress)
     }
     catch (const AppException& e)
     {
-        if (e.GetCode() != fileNotExistsError)
+        if (e.GetCode() != ErrorFileNotExists)
             throw AppException(e.GetCode());
     }
 }
@@ -395,7 +391,7 @@ void Settings::Load(const std::string& fileName)
 {
     ZORVIK_ASSERT(addressManager != nullptr);
     if (!Tools::FileExists(fileName))
-        throw AppException(fileNotExistsError);
+        throw AppException(ErrorFileNotExists);
     Tools::ConvertFileToWindowsEOL(fileName);
     const std::vector<std::string> lines = SplitLines(RegularFile::Read(fileName));
 
@@ -414,7 +410,7 @@ void Settings::Load(const std::string& fileName)
     }
 
     if (staged.poolStartAddress.IsZero() || staged.poolEndAddress.IsZero() || !staged.subnetMaskPrefixLength)
-        throw AppException(notLoadedError);
+        throw AppException(ErrorSettingsNotLoaded);
 
     poolStartAddress = staged.poolStartAddress;
     poolEndAddress = staged.poolEndAddress;
@@ -441,10 +437,10 @@ void Settings::Load(const std::string& fileName)
     if (!IsValid())
     {
         SetDefaults();
-        throw AppException(notLoadedError);
+        throw AppException(ErrorSettingsNotLoaded);
     }
     if (staged.badLine)
-        throw AppException(someLinesBadError);
+        throw AppException(ErrorSomeLinesBad);
 }
 
 void Settings::Load()
@@ -455,7 +451,7 @@ void Settings::Load()
 void Settings::ParseBoolValue(std::vector<std::string>& values, bool& value)
 {
     if (values.size() != 1)
-        throw AppException(lineParsingError);
+        throw AppException(ErrorLineParsing);
     std::string& word = values[0];
     Tools::Trim(word);
     Tools::ToLower(word);
@@ -468,21 +464,21 @@ void Settings::ParseBoolValue(std::vector<std::string>& values, bool& value)
     else if (word == falseText)
         value = false;
     else
-        throw AppException(lineParsingError);
+        throw AppException(ErrorLineParsing);
 }
 
 // Raises an AppException for a line that cannot be used.
 void Settings::ParseLine(const std::string& line, StagedValues& staged)
 {
     if (line.size() > maxLineLength)
-        throw AppException(lineParsingError);
+        throw AppException(ErrorLineParsing);
     std::string text = line;
     Tools::Trim(text);
     if (text.empty())
         return;
     const std::vector<std::string> words = Tools::SplitBySpaces(text);
     if (words.size() < 2)
-        throw AppException(lineParsingError);
+        throw AppException(ErrorLineParsing);
     const std::string& key = words[0];
     std::vector<std::string> values(words.begin() + 1, words.end());
 
@@ -497,13 +493,13 @@ void Settings::ParseLine(const std::string& line, StagedValues& staged)
     else if (key == additionalOptionKey)
     {
         if (values.size() < 2)
-            throw AppException(lineParsingError);
+            throw AppException(ErrorLineParsing);
         staged.additionalOptions.emplace_back(values[0], Join(values.begin() + 1, values.end()));
     }
     else if (key == addressReservationKey)
     {
         if (values.size() != 2)
-            throw AppException(lineParsingError);
+            throw AppException(ErrorLineParsing);
         staged.addressReservations.emplace_back(HardwareAddress(values[0]), IPv4Address(values[1]));
     }
     else if (key == logFilePathKey)
@@ -530,7 +526,7 @@ void Settings::ParseLogFilePath(const std::string& line, const std::vector<std::
 {
     const std::size_t quotes = Tools::CountCharacter(line, '"');
     if (quotes != 0 && quotes != 2)
-        throw AppException(lineParsingError);
+        throw AppException(ErrorLineParsing);
     if (values.size() == 1)
     {
         std::string path = values[0];
@@ -542,7 +538,7 @@ void Settings::ParseLogFilePath(const std::string& line, const std::vector<std::
         return;
     }
     if (quotes != 2 || values.front().front() != '"' || values.back().back() != '"')
-        throw AppException(lineParsingError);
+        throw AppException(ErrorLineParsing);
     const std::size_t first = line.find('"');
     const std::size_t last = line.rfind('"');
     logFilePath = Tools::NormalizePath(line.substr(first + 1, last - first - 1));

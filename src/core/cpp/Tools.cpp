@@ -8,10 +8,6 @@
 
 namespace
 {
-constexpr int notIntegerError = 24;
-constexpr int cannotOpenError = 39;
-constexpr int readingError = 40;
-constexpr int eolStyleError = 42;
 
 constexpr char CR = '\r';
 constexpr char LF = '\n';
@@ -26,7 +22,7 @@ File OpenForReading(const std::string& fileName)
 {
     File file(std::fopen(fileName.c_str(), "rb"));
     if (!file)
-        throw AppException(cannotOpenError);
+        throw AppException(ErrorCannotOpenFile);
     return file;
 }
 
@@ -39,7 +35,7 @@ std::string ReadWholeFile(const std::string& fileName)
     while ((count = std::fread(block, 1, sizeof block, file.get())) > 0)
         content.append(block, count);
     if (std::ferror(file.get()))
-        throw AppException(readingError);
+        throw AppException(ErrorFileReading);
     return content;
 }
 
@@ -157,15 +153,15 @@ std::vector<std::string> SplitBySpaces(std::string text)
 int StringToInt(const std::string& text)
 {
     if (text.empty())
-        throw AppException(notIntegerError);
+        throw AppException(ErrorNotInteger);
     long long value = 0;
     for (const char c : text)
     {
         if (c < '0' || c > '9')
-            throw AppException(notIntegerError);
+            throw AppException(ErrorNotInteger);
         value = value * 10 + (c - '0');
         if (value > 2147483647)
-            throw AppException(notIntegerError);
+            throw AppException(ErrorNotInteger);
     }
     return static_cast<int>(value);
 }
@@ -203,7 +199,7 @@ EOLStyle DetectEOL(const std::string& fileName)
         }
     }
     if (std::ferror(file.get()))
-        throw AppException(readingError);
+        throw AppException(ErrorFileReading);
     return EOLUnknown;
 }
 
@@ -233,7 +229,7 @@ void ConvertFileToWindowsEOL(const std::string& fileName)
     switch (DetectEOL(fileName))
     {
     case EOLUnknown:
-        throw AppException(eolStyleError);
+        throw AppException(ErrorEOLStyle);
     case EOLUnix:
         ConvertEOL(fileName, EOLUnix, EOLWindows);
         break;

@@ -10,8 +10,6 @@
 
 namespace
 {
-constexpr int cannotOpenError = 39;
-constexpr int readingError = 40;
 
 class Descriptor
 {
@@ -32,11 +30,11 @@ std::string RegularFile::Read(const std::string& fileName)
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw AppException(cannotOpenError);
+        throw AppException(ErrorCannotOpenFile);
     const Descriptor file(fd);
     struct stat status{};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-        throw AppException(cannotOpenError);
+        throw AppException(ErrorCannotOpenFile);
 
     std::string content;
     if (status.st_size > 0)
@@ -48,7 +46,7 @@ std::string RegularFile::Read(const std::string& fileName)
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)
-            throw AppException(readingError);
+            throw AppException(ErrorFileReading);
         if (count == 0)
             return content;
         content.append(block, static_cast<std::size_t>(count));

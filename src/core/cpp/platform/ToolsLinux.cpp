@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr int knownFolderError = 38;
-constexpr int writingError = 41;
 
 const char* const programFilesFolder = "/usr";
 const char* const programFilesX86Folder = "/opt";
@@ -98,7 +96,7 @@ void ReplaceFileContent(const std::string& fileName, const std::string& content)
     std::string temporaryName;
     const int fd = CreateTemporaryFile(fileName, temporaryName);
     if (fd < 0)
-        throw AppException(writingError);
+        throw AppException(ErrorFileWriting);
 
     struct stat old{};
     if (lstat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
@@ -108,7 +106,7 @@ void ReplaceFileContent(const std::string& fileName, const std::string& content)
     if (!written || rename(temporaryName.c_str(), fileName.c_str()) != 0)
     {
         unlink(temporaryName.c_str());
-        throw AppException(writingError);
+        throw AppException(ErrorFileWriting);
     }
 }
 
@@ -178,15 +176,15 @@ std::string GetKnownFolderPath(int csidl)
     {
         const std::string folder = GetUserFolder("XDG_DATA_HOME", ".local/share");
         if (folder.empty())
-            throw AppException(knownFolderError);
+            throw AppException(ErrorKnownFolder);
         if (!DirectoryExists(folder))
             MakeDirectory(folder);
         if (!DirectoryExists(folder))
-            throw AppException(knownFolderError);
+            throw AppException(ErrorKnownFolder);
         return folder;
     }
     default:
-        throw AppException(knownFolderError);
+        throw AppException(ErrorKnownFolder);
     }
 }
 
