@@ -1,6 +1,7 @@
 // Starting and stopping the server from the main window, inside a network namespace of the test
 // whose only address is that of a veth end. Needs root to make the namespace; skips otherwise.
 #include "AddressManager.h"
+#include "AppException.h"
 #include "CoreObjects.h"
 #include "DHCPServer.h"
 #include "HardwareAddress.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +90,8 @@ private slots:
     void startRefusedWhileThePortIsHeld();
     void preferredListeningAddress_data();
     void preferredListeningAddress();
+    void damagedLeasesFile_data();
+    void damagedLeasesFile();
 };
 
 void MainWindowTest::CheckState(const MainWindow& window, bool running)
@@ -217,6 +221,43 @@ void MainWindowTest::preferredListeningAddress()
         QVERIFY(leases[0].GetIPAddress() == IPv4Address(10, 77, 0, 120));
     }
     QVERIFY(folders.Read("settings.cfg").contains("PreferredListeningAddress " + selected.toLatin1() + "\r\n"));
+}
+
+void MainWindowTest::damagedLeasesFile_data()
+{
+    QTest::addColumn<bool>("preferred");
+    QTest::newRow("preferred at start-up") << true;
+    QTest::newRow("chosen in the box") << false;
+}
+
+// A leases file that cannot be read ends the start-up when it belongs to the preferred address;
+// chosen later in the box, it is reported and the program goes on.
+void MainWindowTest::damagedLeasesFile()
+{
+    QFETCH(bool, preferred);
+    TestFolders folders;
+    folders.Write("settings.cfg", serverSettings + (preferred ? "PreferredListeningAddress 10.77.0.2\r\n" : ""));
+    QFile leases(folders.Temp() + "/zorvik_leases_10.77.0.2.dat");
+    QVERIFY(leases.open(QIODevice::WriteOnly));
+    leases.write("\x05\x00\x00\x00\x00\x00\x00\x00xy", 10);
+    leases.close();
+    MessageBoxCatcher messages;
+    if (preferred)
+    {
+        QVERIFY_THROWS_EXCEPTION(AppException, MainWindow(nullptr));
+        QCOMPARE(messages.Last().text, QString("Nie można uruchomić programu!"));
+    }
+    else
+    {
+        MainWindow window(nullptr);
+        window.findChild<QComboBox*>("comboBoxListeningAddress")->setCurrentIndex(1);
+        QCOMPARE(messages.Count(), 1);
+        // The code's own English text, not the start-up failure.
+        QVERIFY(!messages.Last().text.isEmpty());
+        QVERIFY(messages.Last().text != "Nie można uruchomić programu!");
+        CheckState(window, false);
+    }
+    QCOMPARE(messages.Last().icon, QMessageBox::Critical);
 }
 
 QTEST_MAIN(MainWindowTest)
