@@ -71,6 +71,8 @@ private slots:
     void reservationsNeedAValidForm();
     void quitWhileRunningStopsAndSaves_data();
     void quitWhileRunningStopsAndSaves();
+    void inTheTrayOtherWindowsDoNotEndTheProgram_data();
+    void inTheTrayOtherWindowsDoNotEndTheProgram();
 
 private:
     // Builds the window over a settings file holding the given lines, shows it and waits until
@@ -105,6 +107,8 @@ void MainWindowTrayTest::init()
 void MainWindowTrayTest::cleanup()
 {
     window.reset();
+    // A window destroyed in the tray leaves the program's quit rule switched off.
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     folders.reset();
 }
 
@@ -361,6 +365,50 @@ void MainWindowTrayTest::quitWhileRunningStopsAndSaves()
         QVERIFY(Port67IsFree());
     }
     QVERIFY(folders->Read("settings.cfg").contains("PoolStartAddress 10.77.0.100\r\n"));
+}
+
+void MainWindowTrayTest::inTheTrayOtherWindowsDoNotEndTheProgram_data()
+{
+    QTest::addColumn<bool>("messageBox");
+    QTest::newRow("log window closed with Escape") << false;
+    QTest::newRow("message box of a refused start from the tray menu") << true;
+}
+
+void MainWindowTrayTest::inTheTrayOtherWindowsDoNotEndTheProgram()
+{
+    QFETCH(bool, messageBox);
+
+    OpenWindow("LoggingEnabled True\r\nMinimizeToSystemTray True\r\n");
+    window->isSystemTrayAvailable = TrayAvailable;
+    QMenu* menu = Tray()->contextMenu();
+    if (!messageBox)
+        menu->actions()[1]->trigger();
+    window->setWindowState(Qt::WindowMinimized);
+    QVERIFY(!window->isVisible());
+
+    MessageBoxCatcher messages;
+    QTimer::singleShot(0, this, [this, menu, messageBox] {
+        if (messageBox)
+        {
+            // The form does not parse, so the server is not started and nothing binds.
+            window->findChild<QLineEdit*>("lineEditPoolEndAddress")->setText("x");
+            menu->actions()[3]->trigger();
+        }
+        else
+        {
+            QTest::keyClick(window->logBrowserDialog, Qt::Key_Escape);
+        }
+    });
+    // Only the guard ends the loop: the program keeps running in the tray.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    guard.start(500);
+    QCOMPARE(QApplication::exec(), 7);
+    QCOMPARE(messages.Count(), messageBox ? 1 : 0);
+    QVERIFY(Tray()->isVisible());
+    if (!messageBox)
+        QVERIFY(!window->logBrowserDialog->isVisible());
 }
 
 QTEST_MAIN(MainWindowTrayTest)

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 
 #include <climits>
@@ -445,12 +446,16 @@ void MainWindow::HideWindow()
 void MainWindow::RestoreFromTray()
 {
     ShowWindow();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
     setWindowState(Qt::WindowActive);
     trayIcon->hide();
 }
 
 void MainWindow::MinimizeToTray()
 {
+    // Hidden in the tray, the window is no longer a visible window: without this, closing the
+    // log window or a message box would end the program. "Zakończ" ends it itself.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     trayIcon->show();
     HideWindow();
 }
