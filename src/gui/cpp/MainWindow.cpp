@@ -24,13 +24,6 @@
 
 namespace
 {
-constexpr int bindError = 2;
-constexpr int settingsNotValid = 16;
-constexpr int addressTextNotValid = 17;
-constexpr int notASubnetMask = 18;
-constexpr int settingsFileFatalError = 30;
-constexpr int settingsFileSomeLinesBad = 31;
-constexpr int fileNotExists = 32;
 
 IPv4Address ToAddress(const QString& text)
 {
@@ -237,13 +230,13 @@ void MainWindow::LoadSettings()
     {
         switch (e.GetCode())
         {
-        case fileNotExists:
+        case ErrorFileNotExists:
             return;
-        case settingsFileSomeLinesBad:
+        case ErrorSomeLinesBad:
             message = tr("Uwaga! Niektóre linie pliku konfiguracynego są błędne i nie zostały wzięte pod uwagę. "
                          "Zostaną one automatycznie usunięte po uruchomieniu serwera lub zamknięciu programu.");
             break;
-        case settingsFileFatalError:
+        case ErrorSettingsNotLoaded:
             settingsFileDamaged = true;
             message = tr("Uwaga! Plik konfiguracyjny zawiera poważne błędy. Wykorzystane zostaną ustawienia "
                          "domyślne, które następnie nadpiszą obecny plik. Jeśli chcesz zachować jego zawartość, "
@@ -296,7 +289,7 @@ void MainWindow::UpdateSettingsFromWindow()
     settings->SetPoolEndAddress(ToAddress(ui->lineEditPoolEndAddress->text()));
     settings->SetSubnetMaskPrefixLength(ToAddress(ui->lineEditSubnetMask->text()).GetMaskLength());
     if (!settings->IsValid())
-        throw AppException(settingsNotValid);
+        throw AppException(ErrorSettingsNotValid);
     settings->SetDefaultGateway(ToAddress(ui->lineEditDefaultGateway->text()));
     settings->SetDNSAddress1(ToAddress(ui->lineEditDNSAddress1->text()));
     settings->SetDNSAddress2(ToAddress(ui->lineEditDNSAddress2->text()));
@@ -305,7 +298,7 @@ void MainWindow::UpdateSettingsFromWindow()
     bool isNumber = false;
     const int leaseDuration = ui->lineEditLeaseDuration->text().toInt(&isNumber, 10);
     if (!isNumber || leaseDuration == INT_MAX)
-        throw AppException(notASubnetMask);
+        throw AppException(ErrorNotSubnetMask);
     settings->SetLeaseDuration(leaseDuration);
 
     settings->SetPreferredListeningAddress(ToAddress(ui->comboBoxListeningAddress->currentText()));
@@ -336,12 +329,12 @@ void MainWindow::StartServer()
     {
         switch (e.GetCode())
         {
-        case bindError:
+        case ErrorCannotBind:
             ShowMessage(this, tr("Nie udało się uruchomić nasłuchiwania na porcie 67!"), QMessageBox::Critical);
             break;
-        case settingsNotValid:
-        case addressTextNotValid:
-        case notASubnetMask:
+        case ErrorSettingsNotValid:
+        case ErrorAddressText:
+        case ErrorNotSubnetMask:
             ShowMessage(this, tr("Nie można uruchomić serwera, ponieważ ustawienia są niepoprawne!"),
                         QMessageBox::Critical);
             break;
@@ -514,9 +507,9 @@ void MainWindow::ShowReservationsDialog()
     {
         switch (e.GetCode())
         {
-        case settingsNotValid:
-        case addressTextNotValid:
-        case notASubnetMask:
+        case ErrorSettingsNotValid:
+        case ErrorAddressText:
+        case ErrorNotSubnetMask:
             ShowMessage(this, tr("Najpierw wprowadź poprawne ustawienia w bieżącym oknie!"), QMessageBox::Critical);
             break;
         default:

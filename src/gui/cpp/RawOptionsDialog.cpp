@@ -87,16 +87,16 @@ void RawOptionsDialog::ShowRawOptionError(QWidget* window, const AppException& e
     const char* message = nullptr;
     switch (e.GetCode())
     {
-    case 25:
+    case ErrorCodeString:
         message = QT_TR_NOOP("Kod opcji jest nieprawidłowy!");
         break;
-    case 26:
+    case ErrorDataString:
         message = QT_TR_NOOP("Wprowadzono nieprawidłowe dane!");
         break;
-    case 27:
+    case ErrorEmptyData:
         message = QT_TR_NOOP("Dane muszą zawierać co najmniej jeden bajt!");
         break;
-    case 28:
+    case ErrorDataTooLong:
         message = QT_TR_NOOP("Dane mogą zawierać nie więcej, niż 254 bajty!");
         break;
     }

@@ -82,19 +82,19 @@ void ReservationsDialog::ShowReservationError(const AppException& e)
     const char* message = nullptr;
     switch (e.GetCode())
     {
-    case 17:
+    case ErrorAddressText:
         message = QT_TR_NOOP("Podany adres IP jest nieprawidłowy!");
         break;
-    case 20:
+    case ErrorHardwareAddressText:
         message = QT_TR_NOOP("Podany adres MAC jest nieprawidłowy!");
         break;
-    case 21:
+    case ErrorHardwareAddressReserved:
         message = QT_TR_NOOP("Istnieje już rezerwacja dotycząca podanego adresu MAC!");
         break;
-    case 22:
+    case ErrorIPAddressReserved:
         message = QT_TR_NOOP("Podany adres IP jest już zarezerwowany!");
         break;
-    case 23:
+    case ErrorOtherSubnet:
         message = QT_TR_NOOP("Adres IP musi być w tej samej podsieci, co adresy z puli!");
         break;
     }
