@@ -144,27 +144,10 @@ void RawOptionsDialogTest::cellEdit()
     QFETCH(QString, message);
     QFETCH(QStringList, stored);
 
-    MessageBoxCatcher catcher;
     auto dialog = OpenDialog();
-    QTableWidget* table = Table(dialog.get());
-    EditCell(table, 0, column, typed);
-
-    if (message.isEmpty())
-    {
-        QTest::qWait(50);
-        QCOMPARE(catcher.Count(), 0);
-        // The cell keeps the typed text until the next refill.
-        QCOMPARE(table->item(0, column)->text(), typed);
-    }
-    else
-    {
-        QTRY_COMPARE(catcher.Count(), 1);
-        QCOMPARE(catcher.Last().text, message);
-        QCOMPARE(catcher.Last().title, OptionsTitle);
-        QCOMPARE(catcher.Last().icon, QMessageBox::Critical);
-        QTRY_COMPARE(TableTexts(table)[0], stored);
-        QVERIFY(!Button(dialog.get(), "pushButtonRemove")->isEnabled());
-    }
+    CheckFirstRowEdit(dialog.get(), column, typed, message, OptionsTitle, stored);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Stored(0), stored);
     QCOMPARE(Stored(1), (QStringList{"66", "116 102 116 112"}));
 }

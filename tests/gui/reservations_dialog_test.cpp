@@ -139,28 +139,10 @@ void ReservationsDialogTest::cellEdit()
     QFETCH(QString, message);
     QFETCH(QStringList, stored);
 
-    MessageBoxCatcher catcher;
     auto dialog = OpenDialog();
-    QTableWidget* table = Table(dialog.get());
-    EditCell(table, 0, column, typed);
-
-    if (message.isEmpty())
-    {
-        QTest::qWait(50);
-        QCOMPARE(catcher.Count(), 0);
-        // The cell keeps the text as typed until the next refill.
-        QCOMPARE(table->item(0, column)->text(), typed);
-    }
-    else
-    {
-        QTRY_COMPARE(catcher.Count(), 1);
-        QCOMPARE(catcher.Last().text, message);
-        QCOMPARE(catcher.Last().title, ReservationsTitle);
-        QCOMPARE(catcher.Last().icon, QMessageBox::Critical);
-        // The refill puts the stored entry back.
-        QTRY_COMPARE(TableTexts(table)[0], stored);
-        QVERIFY(!Button(dialog.get(), "pushButtonRemove")->isEnabled());
-    }
+    CheckFirstRowEdit(dialog.get(), column, typed, message, ReservationsTitle, stored);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Stored(0), stored);
     QCOMPARE(Stored(1), (QStringList{"00:aa:bb:cc:dd:ee", "192.168.1.20"}));
 }

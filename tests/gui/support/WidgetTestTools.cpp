@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
@@ -86,6 +87,34 @@ void EditCell(QTableWidget* table, int row, int column, const QString& text)
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits the text from a queued call.
     QTRY_VERIFY(openEditor.isNull() || !openEditor->isVisible());
+}
+
+void CheckFirstRowEdit(QWidget* dialog, int column, const QString& typed, const QString& message,
+                       const QString& title, const QStringList& stored)
+{
+    MessageBoxCatcher catcher;
+    auto* table = dialog->findChild<QTableWidget*>("tableWidget");
+    QVERIFY(table);
+    EditCell(table, 0, column, typed);
+    if (QTest::currentTestFailed())
+        return;
+
+    if (message.isEmpty())
+    {
+        QTest::qWait(50);
+        QCOMPARE(catcher.Count(), 0);
+        // The cell keeps the text as typed until the next refill.
+        QCOMPARE(table->item(0, column)->text(), typed);
+    }
+    else
+    {
+        QTRY_COMPARE(catcher.Count(), 1);
+        QCOMPARE(catcher.Last().text, message);
+        QCOMPARE(catcher.Last().title, title);
+        QCOMPARE(catcher.Last().icon, QMessageBox::Critical);
+        QTRY_COMPARE(TableTexts(table)[0], stored);
+        QVERIFY(!dialog->findChild<QPushButton*>("pushButtonRemove")->isEnabled());
+    }
 }
 
 void ClickRow(QTableWidget* table, int row, Qt::KeyboardModifiers modifiers)

@@ -67,6 +67,12 @@ void WhenModalShown(std::function<void(QWidget*)> action);
 // returns when the editor has committed.
 void EditCell(QTableWidget* table, int row, int column, const QString& text);
 
+// Edits a cell of the first row of a table dialog's "tableWidget" and checks the outcome. With no
+// message the cell keeps the typed text; otherwise one critical message titled title is shown, the
+// refill puts the stored entry back and "pushButtonRemove" is disabled.
+void CheckFirstRowEdit(QWidget* dialog, int column, const QString& typed, const QString& message,
+                       const QString& title, const QStringList& stored);
+
 // Clicks a row of the table, with the given keyboard modifiers (Shift extends the selection).
 void ClickRow(QTableWidget* table, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
