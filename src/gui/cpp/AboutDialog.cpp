@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 
 #include "AppException.h"
+#include "CoreText.h"
 #include "DHCPServer.h"
 #include "Settings.h"
 #include "ui_AboutDialog.h"
@@ -14,7 +15,7 @@ AboutDialog::AboutDialog(Settings* settings, QWidget* parent, AcceptanceSaving s
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    ui->labelVersion->setText(QString::fromLatin1(DHCPServer::GetVersion().c_str()));
+    ui->labelVersion->setText(FromCoreText(DHCPServer::GetVersion()));
 
     // The licence is English exactly when the English catalogue lies beside the program.
     QTranslator english;

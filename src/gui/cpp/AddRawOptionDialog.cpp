@@ -1,6 +1,7 @@
 #include "AddRawOptionDialog.h"
 
 #include "AppException.h"
+#include "CoreText.h"
 #include "RawOption.h"
 #include "RawOptionsDialog.h"
 #include "Settings.h"
@@ -28,8 +29,8 @@ void AddRawOptionDialog::AddOption()
 {
     try
     {
-        const std::string dataString = ui->lineEditData->text().toLatin1().toStdString();
-        const std::string codeString = ui->lineEditOptionCode->text().toLatin1().toStdString();
+        const std::string dataString = ToCoreText(ui->lineEditData->text());
+        const std::string codeString = ToCoreText(ui->lineEditOptionCode->text());
         settings->GetAdditionalOptions().push_back(RawOption(codeString, dataString));
         close();
     }

@@ -4,6 +4,7 @@
 #include "AddressReservation.h"
 #include "AppException.h"
 #include "Assert.h"
+#include "CoreText.h"
 #include "HardwareAddress.h"
 #include "IPv4Address.h"
 #include "ReservationsDialog.h"
@@ -31,8 +32,8 @@ void AddReservationDialog::AddReservation()
 {
     try
     {
-        const HardwareAddress hardwareAddress(ui->lineEditHardwareAddress->text().toLatin1().toStdString());
-        const IPv4Address ipAddress(ui->lineEditIPAddress->text().toLatin1().toStdString());
+        const HardwareAddress hardwareAddress(ToCoreText(ui->lineEditHardwareAddress->text()));
+        const IPv4Address ipAddress(ToCoreText(ui->lineEditIPAddress->text()));
         addressManager->AddAddressReservation(AddressReservation(hardwareAddress, ipAddress));
         close();
     }

@@ -1,6 +1,7 @@
 #include "LeasesDialog.h"
 
 #include "AddressManager.h"
+#include "CoreText.h"
 #include "Lease.h"
 #include "TableWidgetTools.h"
 #include "ui_LeasesDialog.h"
@@ -73,8 +74,8 @@ void LeasesDialog::RefreshTable()
         const int remainingTime = lease.GetRemainingTime();
         if (remainingTime < 0)
             continue;
-        TableWidgetTools::AppendRow(table, {QString::fromLatin1(lease.GetHardwareAddress().ToString().c_str()),
-                                            QString::fromLatin1(lease.GetIPAddress().ToString().c_str()),
+        TableWidgetTools::AppendRow(table, {FromCoreText(lease.GetHardwareAddress().ToString()),
+                                            FromCoreText(lease.GetIPAddress().ToString()),
                                             QString::number(remainingTime / step * step)});
     }
     TableWidgetTools::FitColumns(table);

@@ -1,6 +1,7 @@
 #include "LogBrowserDialog.h"
 
 #include "AppException.h"
+#include "CoreText.h"
 #include "LogItem.h"
 #include "LogManager.h"
 #include "TableWidgetTools.h"
@@ -91,9 +92,9 @@ void LogBrowserDialog::AppendNewItems()
     const std::unique_ptr<std::vector<LogItem>> items(
         logManager->GetLogItems(static_cast<unsigned int>(lastShownLogItemIndex + 1)));
     for (const LogItem& item : *items)
-        TableWidgetTools::AppendRow(ui->tableWidget, {QString::fromLatin1(item.GetTime().ToString().c_str()),
-                                                      QString::fromLatin1(item.GetEventTypeName().c_str()),
-                                                      QString::fromLatin1(item.GetDetails().c_str())});
+        TableWidgetTools::AppendRow(ui->tableWidget, {FromCoreText(item.GetTime().ToString()),
+                                                      FromCoreText(item.GetEventTypeName()),
+                                                      FromCoreText(item.GetDetails())});
     lastShownLogItemIndex += static_cast<int>(items->size());
 }
 

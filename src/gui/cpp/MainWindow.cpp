@@ -3,6 +3,7 @@
 #include "AboutDialog.h"
 #include "AppException.h"
 #include "Assert.h"
+#include "CoreText.h"
 #include "DHCPServer.h"
 #include "IPv4Address.h"
 #include "LeasesDialog.h"
@@ -27,12 +28,12 @@ namespace
 
 IPv4Address ToAddress(const QString& text)
 {
-    return IPv4Address(text.toLatin1().toStdString());
+    return IPv4Address(ToCoreText(text));
 }
 
 QString ToText(const IPv4Address& address)
 {
-    return QString::fromLatin1(address.ToString().c_str());
+    return FromCoreText(address.ToString());
 }
 
 QString ToOptionalText(const IPv4Address& address)
@@ -259,7 +260,7 @@ void MainWindow::UpdateWindowFromSettings()
     ui->lineEditDefaultGateway->setText(ToOptionalText(settings->GetDefaultGateway()));
     ui->lineEditDNSAddress1->setText(ToOptionalText(settings->GetDNSAddress1()));
     ui->lineEditDNSAddress2->setText(ToOptionalText(settings->GetDNSAddress2()));
-    ui->lineEditLeaseDuration->setText(QString::fromLatin1(Tools::IntToString(settings->GetLeaseDuration()).c_str()));
+    ui->lineEditLeaseDuration->setText(FromCoreText(Tools::IntToString(settings->GetLeaseDuration())));
 
     // The listener loaded the leases file of the first address when the core was built, so
     // only another preferred address switches the file.

@@ -2,6 +2,7 @@
 
 #include "AddRawOptionDialog.h"
 #include "AppException.h"
+#include "CoreText.h"
 #include "RawOption.h"
 #include "RawOptionsDialogHelp.h"
 #include "Settings.h"
@@ -42,8 +43,8 @@ void RawOptionsDialog::RefreshTable()
     optionCount = static_cast<unsigned int>(options.size());
     for (const RawOption& option : options)
     {
-        TableWidgetTools::AppendRow(ui->tableWidget, {QString::fromLatin1(option.GetCodeString().c_str()),
-                                                      QString::fromLatin1(option.GetDataString().c_str())});
+        TableWidgetTools::AppendRow(ui->tableWidget, {FromCoreText(option.GetCodeString()),
+                                                      FromCoreText(option.GetDataString())});
     }
     UpdateRemoveButton();
     refreshing = false;
@@ -101,7 +102,7 @@ void RawOptionsDialog::ShowRawOptionError(QWidget* window, const AppException& e
         break;
     }
     if (message)
-        ShowMessage(window, tr(message).toUtf8().toStdString(), QMessageBox::Critical);
+        ShowMessage(window, tr(message), QMessageBox::Critical);
     else
         ShowMessage(window, e.GetText(), QMessageBox::Critical);
 }

@@ -4,6 +4,7 @@
 #include "AddressManager.h"
 #include "AddressReservation.h"
 #include "AppException.h"
+#include "CoreText.h"
 #include "HardwareAddress.h"
 #include "IPv4Address.h"
 #include "TableWidgetTools.h"
@@ -44,8 +45,8 @@ void ReservationsDialog::RefreshTable()
     {
         const AddressReservation reservation = addressManager->GetAddressReservation(i);
         TableWidgetTools::AppendRow(ui->tableWidget,
-                                    {QString::fromLatin1(reservation.GetHardwareAddress().ToString().c_str()),
-                                     QString::fromLatin1(reservation.GetIPAddress().ToString().c_str())});
+                                    {FromCoreText(reservation.GetHardwareAddress().ToString()),
+                                     FromCoreText(reservation.GetIPAddress().ToString())});
     }
     UpdateRemoveButton();
     refreshingTable = false;
@@ -101,7 +102,7 @@ void ReservationsDialog::ShowReservationError(const AppException& e)
     if (message)
         ShowMessage(this, tr(message), QMessageBox::Critical);
     else
-        ShowMessage(this, AppException::GetText(e.GetCode()), QMessageBox::Critical);
+        ShowMessage(this, e.GetText(), QMessageBox::Critical);
 }
 
 void ReservationsDialog::on_tableWidget_cellChanged(int row, int /*column*/)

@@ -1,5 +1,7 @@
 #include "TableWidgetTools.h"
 
+#include "CoreText.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -44,7 +46,7 @@ int GetSelectedRow(const QTableWidget* table)
 std::string GetCellText(const QTableWidget* table, int row, int column)
 {
     const QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text().toLatin1().toStdString() : std::string();
+    return item ? ToCoreText(item->text()) : std::string();
 }
 
 void FitColumns(QTableWidget* table)
