@@ -2,6 +2,7 @@
 
 #include "AppException.h"
 #include "Assert.h"
+#include "RegularFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,19 +25,6 @@ File OpenForReading(const std::string& fileName)
     if (!file)
         throw AppException(ErrorCannotOpenFile);
     return file;
-}
-
-std::string ReadWholeFile(const std::string& fileName)
-{
-    const File file = OpenForReading(fileName);
-    std::string content;
-    char block[4096];
-    std::size_t count;
-    while ((count = std::fread(block, 1, sizeof block, file.get())) > 0)
-        content.append(block, count);
-    if (std::ferror(file.get()))
-        throw AppException(ErrorFileReading);
-    return content;
 }
 
 constexpr std::uint32_t replacementCharacter = 0xFFFD;
@@ -208,7 +196,7 @@ void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to)
     ZORVIK_ASSERT(from != EOLUnknown && to != EOLUnknown);
     if (from == to)
         return;
-    const std::string content = ReadWholeFile(fileName);
+    const std::string content = RegularFile::Read(fileName);
 
     std::string converted;
     converted.reserve(to == EOLWindows ? content.size() + CountCharacter(content, LF) : content.size());
