@@ -2,24 +2,9 @@
 
 #include "Assert.h"
 
-namespace
-{
-std::uint32_t ValueOf(const IPv4Address& address)
-{
-    return static_cast<std::uint32_t>(address[0]) << 24 | static_cast<std::uint32_t>(address[1]) << 16 |
-           static_cast<std::uint32_t>(address[2]) << 8 | address[3];
-}
-
-IPv4Address AddressOf(std::uint32_t value)
-{
-    return IPv4Address(static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                       static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value));
-}
-}
-
 void AddressRuns::Add(const IPv4Address& address)
 {
-    const std::uint32_t value = ValueOf(address);
+    const std::uint32_t value = address.GetValue();
     if (holders[value]++ > 0)
         return;
 
@@ -45,7 +30,7 @@ void AddressRuns::Add(const IPv4Address& address)
 
 void AddressRuns::Remove(const IPv4Address& address)
 {
-    const std::uint32_t value = ValueOf(address);
+    const std::uint32_t value = address.GetValue();
     const auto holder = holders.find(value);
     ZORVIK_ASSERT(holder != holders.end());
     if (--holder->second > 0)
@@ -65,12 +50,12 @@ void AddressRuns::Remove(const IPv4Address& address)
 
 bool AddressRuns::Contains(const IPv4Address& address) const
 {
-    return holders.count(ValueOf(address)) != 0;
+    return holders.count(address.GetValue()) != 0;
 }
 
 std::optional<IPv4Address> AddressRuns::FirstFreeFrom(const IPv4Address& from) const
 {
-    const std::uint32_t value = ValueOf(from);
+    const std::uint32_t value = from.GetValue();
     const auto next = runs.upper_bound(value);
     if (next == runs.begin())
         return from;
@@ -79,7 +64,7 @@ std::optional<IPv4Address> AddressRuns::FirstFreeFrom(const IPv4Address& from) c
         return from;
     if (run->second == UINT32_MAX)
         return std::nullopt;
-    return AddressOf(run->second + 1);
+    return IPv4Address::FromValue(run->second + 1);
 }
 
 void AddressRuns::Clear()

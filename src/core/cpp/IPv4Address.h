@@ -45,9 +45,10 @@ public:
     // Raises 40 for fewer than 4 bytes.
     void Deserialize(const std::vector<unsigned char>& serializedData) override;
 
-private:
+    // The address as one number, first octet most significant, and back.
     static IPv4Address FromValue(std::uint32_t value);
     std::uint32_t GetValue() const;
 
+private:
     unsigned char octets[4];
 };
