@@ -60,8 +60,15 @@ void FitColumns(QTableWidget* table)
 
 void SetColumnContentWidths(QTableWidget* table, const QVector<int>& widths)
 {
+    // A stretched last section never gets narrower than it was when the stretch was switched on.
+    // Switched on after the sizing, that floor is the content width rather than the default
+    // section size, so the column fills the viewport however narrow it was at the sizing.
+    QHeaderView* header = table->horizontalHeader();
+    const bool stretchLast = header->stretchLastSection();
+    header->setStretchLastSection(false);
     const int last = static_cast<int>(widths.size()) - 1;
     for (int column = 0; column <= last; ++column)
         table->setColumnWidth(column, widths[column] + (column < last ? columnMargin : 0));
+    header->setStretchLastSection(stretchLast);
 }
 }

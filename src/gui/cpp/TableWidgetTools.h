@@ -23,6 +23,7 @@ int GetSelectedRow(const QTableWidget* table);
 std::string GetCellText(const QTableWidget* table, int row, int column);
 // Sizes the columns to their contents and widens all but the last, which stretches, by a margin.
 void FitColumns(QTableWidget* table);
-// Gives the columns these content widths, all but the last widened by the margin.
+// Gives the columns these content widths, all but the last widened by the margin; the last
+// stretches to the table's edge, never narrower than its content width.
 void SetColumnContentWidths(QTableWidget* table, const QVector<int>& widths);
 }
