@@ -11,6 +11,7 @@
 #include <QResource>
 #include <QTest>
 #include <QTextBrowser>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -163,6 +164,12 @@ void AboutDialogTest::licenceTexts()
     QCOMPARE(text.count("<li>"), 11);
     QVERIFY(text.contains("<b>Quenrix DHCP Server</b>"));
     QVERIFY(text.contains("<b>Quenrix</b>"));
+
+    // A fragment of several elements: well-formed as the content of one enclosing element.
+    QXmlStreamReader reader("<fragment>" + text.mid(3) + "</fragment>");
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString() + QString(" at line %1").arg(reader.lineNumber())));
 }
 
 QTEST_MAIN(AboutDialogTest)
