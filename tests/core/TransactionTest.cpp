@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 const IPv4Address offered(192, 168, 1, 240);
@@ -75,15 +77,43 @@ TEST(TransactionManagerTest, AddingAnExistingIdKeepsTheStoredTransaction)
     EXPECT_FALSE(manager.IsAddressOffered(offered + 3));
 }
 
-TEST(TransactionManagerTest, TwoTransactionsOfferingOneAddress)
+TEST(TransactionManagerTest, TwoTransactionsOfferingOneAddressOrOfOneClient)
 {
     TransactionManager manager;
     manager.AddTransaction(1, offered, Client(1));
     manager.AddTransaction(2, offered, Client(2));
+    manager.AddTransaction(3, offered + 1, Client(1));
     manager.RemoveTransaction(1);
     EXPECT_TRUE(manager.IsAddressOffered(offered));
+    EXPECT_TRUE(manager.TransactionExistsForClient(Client(1)));
     manager.RemoveTransaction(2);
     EXPECT_FALSE(manager.IsAddressOffered(offered));
+    manager.RemoveTransaction(3);
+    EXPECT_FALSE(manager.TransactionExistsForClient(Client(1)));
+}
+
+TEST(TransactionManagerTest, SharedRunsHoldTheOfferedAddressesWhileTheyLive)
+{
+    TransactionManager manager;
+    manager.AddTransaction(1, offered, Client(1));
+    auto runs = std::make_shared<AddressRuns>();
+    runs->Add(offered + 1);  // held by someone else as well
+    manager.ShareOfferedAddresses(runs);
+    EXPECT_TRUE(runs->Contains(offered));
+
+    manager.AddTransaction(2, offered + 1, Client(2));
+    manager.AddTransaction(3, offered + 2, Client(3));
+    EXPECT_EQ(runs->FirstFreeFrom(offered), offered + 3);
+    manager.RemoveTransaction(2);
+    EXPECT_TRUE(runs->Contains(offered + 1));
+    manager.RemoveTransaction(1);
+    EXPECT_EQ(runs->FirstFreeFrom(offered), offered);
+
+    // Gone runs are no longer fed.
+    runs.reset();
+    manager.AddTransaction(4, offered + 4, Client(4));
+    manager.RemoveTransaction(4);
+    EXPECT_TRUE(manager.TransactionExists(3));
 }
 
 TEST(TransactionManagerTest, SweepRemovesOnlyTransactionsIdleForMoreThanThreeSeconds)

@@ -44,13 +44,15 @@ std::vector<unsigned char> FromStoredForm(const std::string& stored)
 }
 
 AddressManager::AddressManager(Settings* settings, TransactionManager* transactionManager)
-    : leases(takenAddresses),
+    : takenAddresses(std::make_shared<AddressRuns>()),
+      leases(*takenAddresses),
       nextReservationSequence(0),
       settings(settings),
       transactionManager(transactionManager),
       leasesFileName("leases.dat")
 {
     ZORVIK_ASSERT(settings != nullptr && transactionManager != nullptr);
+    transactionManager->ShareOfferedAddresses(takenAddresses);
     try
     {
         LoadLeases();
@@ -222,16 +224,10 @@ IPv4Address AddressManager::FindFreeAddress()
         throw AppException(ErrorNoFreeAddress);
 
     leases.Sync();
-    std::optional<IPv4Address> candidate = takenAddresses.FirstFreeFrom(start);
-    while (candidate && *candidate <= end)
-    {
-        if (!transactionManager->IsAddressOffered(*candidate))
-            return *candidate;
-        if (*candidate == end)
-            break;
-        candidate = takenAddresses.FirstFreeFrom(*candidate + 1);
-    }
-    throw AppException(ErrorNoFreeAddress);
+    const std::optional<IPv4Address> candidate = takenAddresses->FirstFreeFrom(start);
+    if (!candidate || *candidate > end)
+        throw AppException(ErrorNoFreeAddress);
+    return *candidate;
 }
 
 IPv4Address AddressManager::ChooseOfferAddress(DHCPMessage* dhcpDiscoverMessage)
@@ -340,12 +336,12 @@ void AddressManager::IndexReservation(const ReservationEntry& entry)
     const bool unique = reservationsByHardwareAddress.emplace(HardwareAddressKey(hardwareAddress), std::make_pair(address, entry.sequence)).second &&
                         reservationsByAddress.emplace(address, std::make_pair(hardwareAddress, entry.sequence)).second;
     ZORVIK_ASSERT(unique);
-    takenAddresses.Add(address);
+    takenAddresses->Add(address);
 }
 
 void AddressManager::UnindexReservation(const ReservationEntry& entry)
 {
     reservationsByHardwareAddress.erase(HardwareAddressKey(entry.reservation.GetHardwareAddress()));
     reservationsByAddress.erase(entry.reservation.GetIPAddress());
-    takenAddresses.Remove(entry.reservation.GetIPAddress());
+    takenAddresses->Remove(entry.reservation.GetIPAddress());
 }

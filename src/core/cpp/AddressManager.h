@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -87,8 +88,9 @@ private:
     void UnindexReservation(const ReservationEntry& entry);
 
     mutable std::recursive_mutex leasesMutex;
-    // The addresses no new client may get: those with an unexpired lease and the reserved ones.
-    AddressRuns takenAddresses;
+    // The addresses no new client may get: those with an unexpired lease, the reserved ones and
+    // those offered in open transactions (held there by the transaction manager).
+    std::shared_ptr<AddressRuns> takenAddresses;
     LeaseList leases;
     std::vector<ReservationEntry> addressReservations;
     std::map<HardwareAddressKey, std::pair<IPv4Address, std::uint64_t> > reservationsByHardwareAddress;

@@ -4,6 +4,7 @@
 
 void AddressRuns::Add(const IPv4Address& address)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     const std::uint32_t value = address.GetValue();
     if (holders[value]++ > 0)
         return;
@@ -30,6 +31,7 @@ void AddressRuns::Add(const IPv4Address& address)
 
 void AddressRuns::Remove(const IPv4Address& address)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     const std::uint32_t value = address.GetValue();
     const auto holder = holders.find(value);
     ZORVIK_ASSERT(holder != holders.end());
@@ -50,11 +52,13 @@ void AddressRuns::Remove(const IPv4Address& address)
 
 bool AddressRuns::Contains(const IPv4Address& address) const
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     return holders.count(address.GetValue()) != 0;
 }
 
 std::optional<IPv4Address> AddressRuns::FirstFreeFrom(const IPv4Address& from) const
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     const std::uint32_t value = from.GetValue();
     const auto next = runs.upper_bound(value);
     if (next == runs.begin())
@@ -69,6 +73,7 @@ std::optional<IPv4Address> AddressRuns::FirstFreeFrom(const IPv4Address& from) c
 
 void AddressRuns::Clear()
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     holders.clear();
     runs.clear();
 }

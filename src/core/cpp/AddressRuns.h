@@ -4,14 +4,20 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
 // A counted set of addresses, each held by one or more holders, kept as runs of consecutive
-// addresses so that the lowest free address from a point is found in logarithmic time.
+// addresses so that the lowest free address from a point is found in logarithmic time. Every
+// operation holds the object's own lock, so holders on different threads may share it.
 class AddressRuns
 {
 public:
+    AddressRuns() = default;
+    AddressRuns(const AddressRuns&) = delete;
+    AddressRuns& operator=(const AddressRuns&) = delete;
+
     void Add(const IPv4Address& address);
     // Precondition: the address is held.
     void Remove(const IPv4Address& address);
@@ -21,6 +27,7 @@ public:
     void Clear();
 
 private:
+    mutable std::mutex mutex;
     std::unordered_map<std::uint32_t, unsigned int> holders;
     // First address of each run -> its last address.
     std::map<std::uint32_t, std::uint32_t> runs;

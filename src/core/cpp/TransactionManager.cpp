@@ -11,6 +11,7 @@ std::int32_t SecondsBetween(std::time_t earlier, std::time_t later)
 {
     return Clock::Difference(static_cast<std::uint32_t>(later), static_cast<std::uint32_t>(earlier));
 }
+
 }
 
 TransactionManager::TransactionManager() : transactionTimeout(3), sweepInterval(1), lastSweepTime(Clock::Now()) {}
@@ -40,24 +41,19 @@ void TransactionManager::RemoveTransaction(int id)
 {
     const auto found = transactions.find(id);
     ZORVIK_ASSERT(found != transactions.end());
-    const auto offered = offeredAddresses.find(found->second->GetOfferedAddress());
-    ZORVIK_ASSERT(offered != offeredAddresses.end());
-    if (--offered->second == 0)
-        offeredAddresses.erase(offered);
+    ReleaseOffered(found->second->GetOfferedAddress());
+    clients.Remove(found->second->GetClientIdentifier());
     transactions.erase(found);
 }
 
 bool TransactionManager::IsAddressOffered(const IPv4Address& address) const
 {
-    return offeredAddresses.count(address) != 0;
+    return offeredAddresses.count(address.GetValue()) != 0;
 }
 
 bool TransactionManager::TransactionExistsForClient(const ClientIdentifier& clientIdentifier) const
 {
-    for (const auto& entry : transactions)
-        if (entry.second->GetClientIdentifier() == clientIdentifier)
-            return true;
-    return false;
+    return clients.Contains(clientIdentifier);
 }
 
 void TransactionManager::AddTransaction(int id, const IPv4Address& offeredAddress,
@@ -66,7 +62,8 @@ void TransactionManager::AddTransaction(int id, const IPv4Address& offeredAddres
     if (TransactionExists(id))
         return;
     transactions.emplace(id, std::make_unique<Transaction>(id, offeredAddress, clientIdentifier));
-    ++offeredAddresses[offeredAddress];
+    HoldOffered(offeredAddress);
+    clients.Add(clientIdentifier);
 }
 
 void TransactionManager::RemoveExpiredTransactions()
@@ -81,4 +78,40 @@ void TransactionManager::RemoveExpiredTransactions()
     for (const int id : expired)
         RemoveTransaction(id);
     lastSweepTime = Clock::Now();
+}
+
+void TransactionManager::ShareOfferedAddresses(const std::shared_ptr<AddressRuns>& runs)
+{
+    ZORVIK_ASSERT(runs != nullptr);
+    for (const auto& entry : transactions)
+        runs->Add(entry.second->GetOfferedAddress());
+    offeredAddressHolders.push_back(runs);
+}
+
+void TransactionManager::HoldOffered(const IPv4Address& address)
+{
+    ++offeredAddresses[address.GetValue()];
+    for (auto holder = offeredAddressHolders.begin(); holder != offeredAddressHolders.end();)
+    {
+        if (const std::shared_ptr<AddressRuns> runs = holder->lock())
+        {
+            runs->Add(address);
+            ++holder;
+        }
+        else
+        {
+            holder = offeredAddressHolders.erase(holder);
+        }
+    }
+}
+
+void TransactionManager::ReleaseOffered(const IPv4Address& address)
+{
+    const auto offered = offeredAddresses.find(address.GetValue());
+    ZORVIK_ASSERT(offered != offeredAddresses.end());
+    if (--offered->second == 0)
+        offeredAddresses.erase(offered);
+    for (const std::weak_ptr<AddressRuns>& holder : offeredAddressHolders)
+        if (const std::shared_ptr<AddressRuns> runs = holder.lock())
+            runs->Remove(address);
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "AddressRuns.h"
 #include "ClientIdentifier.h"
+#include "ClientIdentifierIndex.h"
 #include "IPv4Address.h"
 #include "Transaction.h"
 
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 // The open exchanges by transaction id. Used by the receive thread only; no lock.
 class TransactionManager
@@ -29,11 +34,19 @@ public:
     void AddTransaction(int id, const IPv4Address& offeredAddress, const ClientIdentifier& clientIdentifier);
     // At most once in sweepInterval: drops the transactions idle for more than transactionTimeout.
     void RemoveExpiredTransactions();
+    // From now on, for as long as runs lives, every open transaction's offered address is also
+    // held in runs: those open now at once, later ones when added, each until it is removed.
+    void ShareOfferedAddresses(const std::shared_ptr<AddressRuns>& runs);
 
 private:
+    void HoldOffered(const IPv4Address& address);
+    void ReleaseOffered(const IPv4Address& address);
+
     std::map<int, std::unique_ptr<Transaction> > transactions;
-    // How many open transactions offer each address.
-    std::map<IPv4Address, unsigned int> offeredAddresses;
+    // How many open transactions offer each address, and the client identifiers of all.
+    std::unordered_map<std::uint32_t, unsigned int> offeredAddresses;
+    ClientIdentifierIndex clients;
+    std::vector<std::weak_ptr<AddressRuns> > offeredAddressHolders;
     int transactionTimeout;
     int sweepInterval;
     std::time_t lastSweepTime;

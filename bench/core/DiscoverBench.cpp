@@ -1,0 +1,59 @@
+// A DISCOVER of a new client while many exchanges are open: the duplicate checks, the choice of
+// the address and opening the exchange, as the message processing does them. The oldest
+// exchange is closed after each, so the number open stays the same.
+#include "AddressManager.h"
+#include "Settings.h"
+#include "TransactionManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+
+namespace
+{
+HardwareAddress Client(std::uint32_t number)
+{
+    const unsigned char bytes[] = {0x02, 0x00, static_cast<unsigned char>(number >> 24),
+                                   static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 8),
+                                   static_cast<unsigned char>(number)};
+    return HardwareAddress(bytes, 6, Ethernet10Mb);
+}
+
+void BM_DiscoverOfNewClient(benchmark::State& state)
+{
+    const auto openCount = static_cast<std::uint32_t>(state.range(0));
+    Settings settings;
+    TransactionManager transactions;
+    AddressManager manager(&settings, &transactions);
+    settings.SetAddressManager(&manager);
+    settings.SetPoolStartAddress(IPv4Address(10, 0, 0, 1));
+    settings.SetSubnetMaskPrefixLength(16);
+    settings.SetPoolEndAddress(IPv4Address(10, 0, 255, 254));
+
+    DHCPMessage discover;
+    std::deque<int> open;
+    std::uint32_t client = 0;
+    const auto handle = [&]() {
+        discover.SetClientHardwareAddress(Client(client));
+        const int id = static_cast<int>(0x10000000 + client++);
+        const ClientIdentifier identifier = discover.GetClientIdentifier();
+        if (transactions.TransactionExistsForClient(identifier) || transactions.TransactionExists(id))
+            return;
+        transactions.AddTransaction(id, manager.ChooseOfferAddress(&discover), identifier);
+        open.push_back(id);
+    };
+    while (open.size() < openCount)
+        handle();
+
+    for (auto _ : state)
+    {
+        handle();
+        transactions.RemoveTransaction(open.front());
+        open.pop_front();
+    }
+    state.counters["open"] = static_cast<double>(open.size());
+}
+BENCHMARK(BM_DiscoverOfNewClient)->Arg(10)->Arg(20000);
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,335 @@
+// The indexed look-ups of open exchanges and the address choice, against plain scans over a
+// model of the same state, along random runs of DISCOVERs, REQUESTs, RELEASEs, reservations and
+// a clock that lets exchanges and leases run out.
+#include "AddressManager.h"
+#include "AppException.h"
+#include "FakeClock.h"
+#include "MessageOptions.h"
+#include "Settings.h"
+#include "TestFiles.h"
+#include "TransactionManager.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr int clientCount = 30;
+constexpr int sharedIdentifierCount = 4;
+constexpr int transactionIDCount = 200;
+constexpr std::time_t startTime = 1300000000;
+const IPv4Address poolStart(192, 168, 1, 10);
+const IPv4Address poolEnd(192, 168, 1, 39);
+
+HardwareAddress Mac(int number)
+{
+    const unsigned char bytes[] = {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<unsigned char>(number)};
+    return HardwareAddress(bytes, 6, Ethernet10Mb);
+}
+
+// Option 61 data that several hardware addresses send alike.
+ClientIdentifier SharedIdentifier(int number)
+{
+    const unsigned char bytes[] = {0x00, 'h', 'o', 's', 't', static_cast<unsigned char>('0' + number)};
+    return ClientIdentifier(sizeof bytes, bytes);
+}
+
+struct OpenExchange
+{
+    int id;
+    IPv4Address offered;
+    ClientIdentifier client;
+    HardwareAddress hardwareAddress;
+    std::time_t lastTime;
+    bool offerSent;
+};
+
+// What the server should decide, found by walking every exchange, lease and reservation.
+class PlainModel
+{
+public:
+    PlainModel(AddressManager& manager, Settings& settings) : manager(manager), settings(settings) {}
+
+    bool IsDuplicate(const ClientIdentifier& client, int id) const
+    {
+        for (const OpenExchange& exchange : exchanges)
+            if (exchange.client == client || exchange.id == id)
+                return true;
+        return false;
+    }
+    bool IsOffered(const IPv4Address& address) const
+    {
+        for (const OpenExchange& exchange : exchanges)
+            if (exchange.offered == address)
+                return true;
+        return false;
+    }
+    bool IsOpen(int id) const
+    {
+        for (const OpenExchange& exchange : exchanges)
+            if (exchange.id == id)
+                return true;
+        return false;
+    }
+    bool HasOpenExchange(const ClientIdentifier& client) const
+    {
+        for (const OpenExchange& exchange : exchanges)
+            if (exchange.client == client)
+                return true;
+        return false;
+    }
+
+    // Nothing when no address is left.
+    std::optional<IPv4Address> Choose(const HardwareAddress& client, const std::optional<IPv4Address>& requested) const
+    {
+        const std::vector<Lease> leases = manager.GetLeases();
+        const std::optional<IPv4Address> reserved = ReservedFor(client);
+        if (reserved)
+            return reserved;
+        for (const Lease& lease : leases)
+        {
+            if (lease.GetHardwareAddress() != client)
+                continue;
+            const IPv4Address leased = lease.GetIPAddress();
+            if (InPool(leased) && !IsOffered(leased) && !IsReservedForAnother(leased, client))
+                return leased;
+            break;
+        }
+        const auto unexpiredAt = [&leases](const IPv4Address& address) {
+            for (const Lease& lease : leases)
+                if (lease.GetIPAddress() == address && !lease.IsExpired())
+                    return true;
+            return false;
+        };
+        if (requested && !IsReservedForAnother(*requested, std::nullopt) && !unexpiredAt(*requested) &&
+            !IsOffered(*requested) && InPool(*requested) &&
+            requested->GetBroadcastAddress(settings.GetSubnetMaskPrefixLength()) == settings.GetBroadcastAddress())
+        {
+            return requested;
+        }
+        for (IPv4Address address = poolStart; address <= poolEnd; address += 1)
+            if (!unexpiredAt(address) && !IsReservedForAnother(address, std::nullopt) && !IsOffered(address))
+                return address;
+        return std::nullopt;
+    }
+
+    void Sweep(std::time_t now)
+    {
+        if (now - lastSweep <= 1)
+            return;
+        std::vector<OpenExchange> kept;
+        for (const OpenExchange& exchange : exchanges)
+            if (now - exchange.lastTime <= 3)
+                kept.push_back(exchange);
+        exchanges = kept;
+        lastSweep = now;
+    }
+
+    std::vector<OpenExchange> exchanges;
+    std::time_t lastSweep = startTime;
+
+private:
+    static bool InPool(const IPv4Address& address) { return poolStart <= address && address <= poolEnd; }
+
+    std::optional<IPv4Address> ReservedFor(const HardwareAddress& client) const
+    {
+        for (unsigned int i = 0; i < manager.GetAddressReservationsCount(); ++i)
+            if (manager.GetAddressReservation(i).GetHardwareAddress() == client)
+                return manager.GetAddressReservation(i).GetIPAddress();
+        return std::nullopt;
+    }
+    bool IsReservedForAnother(const IPv4Address& address, const std::optional<HardwareAddress>& client) const
+    {
+        for (unsigned int i = 0; i < manager.GetAddressReservationsCount(); ++i)
+        {
+            const AddressReservation reservation = manager.GetAddressReservation(i);
+            if (reservation.GetIPAddress() == address && (!client || reservation.GetHardwareAddress() != *client))
+                return true;
+        }
+        return false;
+    }
+
+    AddressManager& manager;
+    Settings& settings;
+};
+
+class OpenExchangesTest : public ::testing::Test
+{
+protected:
+    OpenExchangesTest() : clock(startTime), manager(&settings, &transactions), model(manager, settings)
+    {
+        settings.SetAddressManager(&manager);
+        settings.SetSubnetMaskPrefixLength(24);
+        settings.SetPoolStartAddress(poolStart);
+        settings.SetPoolEndAddress(poolEnd);
+    }
+
+    // An address of the subnet near the pool, now and then outside it.
+    IPv4Address SomeAddress()
+    {
+        return IPv4Address(192, 168, 1, static_cast<unsigned char>(Pick(5, 44)));
+    }
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+    void Sweep()
+    {
+        transactions.RemoveExpiredTransactions();
+        model.Sweep(now);
+    }
+
+    void Discover()
+    {
+        Sweep();
+        const int number = Pick(0, clientCount - 1);
+        DHCPMessage discover;
+        discover.SetClientHardwareAddress(Mac(number));
+        if (Pick(0, 3) == 0)
+            discover.Options().SetClientIdentifier(SharedIdentifier(Pick(0, sharedIdentifierCount - 1)));
+        std::optional<IPv4Address> requested;
+        if (Pick(0, 4) == 0)
+            discover.Options().SetRequestedIPAddress(*(requested = SomeAddress()));
+        const ClientIdentifier client = discover.GetClientIdentifier();
+        const int id = Pick(0, transactionIDCount - 1);
+
+        const bool duplicate = transactions.TransactionExistsForClient(client) || transactions.TransactionExists(id);
+        ASSERT_EQ(duplicate, model.IsDuplicate(client, id));
+        if (duplicate)
+            return;
+        const std::optional<IPv4Address> expected = model.Choose(Mac(number), requested);
+        std::optional<IPv4Address> chosen;
+        try
+        {
+            chosen = manager.ChooseOfferAddress(&discover);
+        }
+        catch (const AppException& exception)
+        {
+            ASSERT_EQ(exception.GetCode(), 10);
+        }
+        ASSERT_EQ(chosen, expected);
+        if (!chosen)
+            return;
+        transactions.AddTransaction(id, *chosen, client);
+        OpenExchange exchange{id, *chosen, client, Mac(number), now, false};
+        // Now and then the offer does not go out and the exchange stays at DHCPDISCOVER.
+        if (Pick(0, 4) != 0)
+        {
+            transactions.Transactions(id).SetLastMessageType(DHCPOFFER);
+            exchange.offerSent = true;
+        }
+        model.exchanges.push_back(exchange);
+    }
+
+    // The client takes its offer: leased for a short or a long time.
+    void Request()
+    {
+        Sweep();
+        std::vector<std::size_t> offered;
+        for (std::size_t i = 0; i < model.exchanges.size(); ++i)
+            if (model.exchanges[i].offerSent)
+                offered.push_back(i);
+        if (offered.empty())
+            return;
+        const std::size_t index = offered[static_cast<std::size_t>(Pick(0, static_cast<int>(offered.size()) - 1))];
+        const OpenExchange exchange = model.exchanges[index];
+        static const int durations[] = {2, 5, 3600};
+        manager.AddLease(exchange.hardwareAddress, exchange.offered, durations[Pick(0, 2)]);
+        transactions.RemoveTransaction(exchange.id);
+        model.exchanges.erase(model.exchanges.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+
+    void Release()
+    {
+        Sweep();
+        const std::vector<Lease> leases = manager.GetLeases();
+        if (!leases.empty())
+            manager.ReleaseAddress(leases[static_cast<std::size_t>(Pick(0, static_cast<int>(leases.size()) - 1))].GetIPAddress());
+    }
+
+    void ChangeReservations()
+    {
+        if (Pick(0, 1) == 0 || manager.GetAddressReservationsCount() == 0)
+        {
+            try
+            {
+                manager.AddAddressReservation(AddressReservation(Mac(Pick(0, clientCount - 1)), SomeAddress()));
+            }
+            catch (const AppException&)
+            {
+                // A client or an address reserved already.
+            }
+        }
+        else
+        {
+            manager.RemoveAddressReservation(
+                static_cast<unsigned int>(Pick(0, static_cast<int>(manager.GetAddressReservationsCount()) - 1)));
+        }
+    }
+
+    void ExpectSameState()
+    {
+        for (IPv4Address address(192, 168, 1, 0); address < IPv4Address(192, 168, 1, 50); address += 1)
+            ASSERT_EQ(transactions.IsAddressOffered(address), model.IsOffered(address)) << address.ToString();
+        for (int id = 0; id < transactionIDCount; ++id)
+            ASSERT_EQ(transactions.TransactionExists(id), model.IsOpen(id)) << id;
+        for (int number = 0; number < clientCount; ++number)
+            ASSERT_EQ(transactions.TransactionExistsForClient(ClientIdentifier(Mac(number))),
+                      model.HasOpenExchange(ClientIdentifier(Mac(number))));
+        for (int number = 0; number < sharedIdentifierCount; ++number)
+            ASSERT_EQ(transactions.TransactionExistsForClient(SharedIdentifier(number)),
+                      model.HasOpenExchange(SharedIdentifier(number)));
+    }
+
+    void Run(unsigned int seed, int steps)
+    {
+        random.seed(seed);
+        for (int step = 0; step < steps && !HasFatalFailure(); ++step)
+        {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const int kind = Pick(0, 99);
+            if (kind < 50)
+                Discover();
+            else if (kind < 70)
+                Request();
+            else if (kind < 76)
+                Release();
+            else if (kind < 80)
+                ChangeReservations();
+            else
+            {
+                now += Pick(0, 2);
+                clock.Set(now);
+                Sweep();
+            }
+            if (!HasFatalFailure())
+                ExpectSameState();
+        }
+    }
+
+    TestFolder folder;
+    FakeClock clock;
+    std::time_t now = startTime;
+    Settings settings;
+    TransactionManager transactions;
+    AddressManager manager;
+    PlainModel model;
+    std::mt19937 random;
+};
+}
+
+TEST_F(OpenExchangesTest, IndexedLookupsAndAddressChoiceMatchPlainScans_Seed1)
+{
+    Run(1, 3000);
+}
+
+TEST_F(OpenExchangesTest, IndexedLookupsAndAddressChoiceMatchPlainScans_Seed2)
+{
+    Run(2, 3000);
+}
+
+TEST_F(OpenExchangesTest, IndexedLookupsAndAddressChoiceMatchPlainScans_Seed3)
+{
+    Run(3, 3000);
+}
