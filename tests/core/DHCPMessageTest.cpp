@@ -36,9 +36,10 @@ Bytes ToBytes(const RawMessage& raw)
     return Bytes(raw.GetData(), raw.GetData() + raw.GetLength());
 }
 
-Bytes Write(const DHCPMessage& message, Bytes parameterRequestList = {})
+Bytes Write(const DHCPMessage& message, Bytes parameterRequestList = {},
+            std::size_t maximumSize = DHCPMessage::MAX_MESSAGE_SIZE)
 {
-    const std::unique_ptr<RawMessage> raw(message.ToRawMessage(parameterRequestList));
+    const std::unique_ptr<RawMessage> raw(message.ToRawMessage(parameterRequestList, maximumSize));
     return ToBytes(*raw);
 }
 
@@ -261,7 +262,9 @@ TEST(DHCPMessageWriterTest, OrderOfOptions)
         Bytes options;
         Bytes listAfter;
     } cases[] = {
-        {{54, 54}, {54, 4, 192, 168, 1, 2, 54, 4, 192, 168, 1, 2, 3, 4, 10, 0, 0, 1, 53, 1, 2, 255}, {54, 54}},
+        // A code named again is written once, at its first place.
+        {{54, 54}, {54, 4, 192, 168, 1, 2, 3, 4, 10, 0, 0, 1, 53, 1, 2, 255}, {54, 54}},
+        {{3, 54, 3, 53, 54}, {3, 4, 10, 0, 0, 1, 54, 4, 192, 168, 1, 2, 53, 1, 2, 255}, {3, 54, 3, 53, 54}},
         {{99, 1, 12}, {3, 4, 10, 0, 0, 1, 53, 1, 2, 54, 4, 192, 168, 1, 2, 255}, {}},
         {{}, {3, 4, 10, 0, 0, 1, 53, 1, 2, 54, 4, 192, 168, 1, 2, 255}, {}},
         {{53, 3}, {53, 1, 2, 3, 4, 10, 0, 0, 1, 54, 4, 192, 168, 1, 2, 255}, {53, 3}},
@@ -344,6 +347,72 @@ TEST(DHCPMessageWriterTest, ReplyNeverExceedsTheLargestDatagram)
         const DHCPMessage reread = Read(written);  // every record is whole
         EXPECT_EQ(reread.Options().GetMessageType(), DHCPOFFER);
     }
+}
+
+namespace
+{
+// The option codes of a written message in wire order, End included.
+Bytes WrittenCodes(const Bytes& written)
+{
+    Bytes codes;
+    for (std::size_t p = 240; p < written.size(); p += 2 + written[p + 1])
+    {
+        codes.push_back(written[p]);
+        if (written[p] == 255)
+            break;
+    }
+    return codes;
+}
+}
+
+TEST(DHCPMessageWriterTest, RoomForTypeServerLeaseTimeAndEndIsKeptAtTheLimit)
+{
+    // 548 bytes: the header, then 292 bytes for the others once 53, 54, 51 and End have their 16.
+    const auto data = [](int count) {
+        std::string text = "7";
+        for (int i = 1; i < count; ++i)
+            text += " 7";
+        return text;
+    };
+    const struct
+    {
+        const char* name;
+        bool leaseTime;
+        int tooLong;    // data bytes of option 44, after 43 with 254
+        int fillerSize; // data bytes of option 45, after 44
+        Bytes codes;
+    } cases[] = {
+        // 44 would still leave room for End alone, but not for 53, 54 and 51: it is left out;
+        // 45 then fills the message to exactly 548 bytes, and 1 no longer fits.
+        {"with lease time", true, 35, 34, {43, 45, 53, 54, 51, 255}},
+        // 45 is one byte too long; the smaller 1 after it still fits.
+        {"with lease time, filler too long", true, 35, 35, {43, 53, 54, 51, 1, 255}},
+        // No option 51: no room is kept for it, so 6 bytes more fit.
+        {"without lease time", false, 41, 40, {43, 45, 53, 54, 255}},
+        {"without lease time, filler too long", false, 41, 41, {43, 53, 54, 1, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DHCPMessage reply = Reply();
+        if (c.leaseTime)
+            reply.Options().SetIPAddressLeaseTime(3600);
+        reply.Options().SetRawOptions({RawOption("43", data(254)), RawOption("44", data(c.tooLong)),
+                                       RawOption("45", data(c.fillerSize)), RawOption("1", "255 0 0 0")});
+        // The kept codes come last in the list.
+        const Bytes written = Write(reply, {43, 44, 45, 53, 54, 51}, 548);
+        EXPECT_LE(written.size(), 548u);
+        EXPECT_EQ(WrittenCodes(written), c.codes);
+        EXPECT_EQ(Read(written).Options().GetServerIdentifier(), IPv4Address(192, 168, 1, 2));
+    }
+}
+
+TEST(DHCPMessageWriterTest, MaximumReplySizeOfARequest)
+{
+    EXPECT_EQ(Read(Datagram({53, 1, 1, 255})).GetMaximumReplySize(), 548u);
+    EXPECT_EQ(Read(Datagram({57, 2, 2, 64, 255})).GetMaximumReplySize(), 548u);
+    EXPECT_EQ(Read(Datagram({57, 2, 5, 220, 255})).GetMaximumReplySize(), 1472u);
+    EXPECT_EQ(Read(Datagram({57, 2, 255, 255, 255})).GetMaximumReplySize(), 65507u);
 }
 
 TEST(DHCPMessageWriterTest, RoundTrip)

@@ -8,6 +8,7 @@
 #include "HardwareAddress.h"
 #include "IPv4Address.h"
 #include "Lease.h"
+#include "RawOption.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -506,4 +507,77 @@ TEST_F(ExchangeTest, ConfigurationOptionsFollowTheSettings)
                          [](const DhcpOption& a, const DhcpOption& b) { return a.code < b.code; });
         EXPECT_EQ(offer->Encode(), expected.Encode());
     }
+}
+
+TEST_F(ExchangeTest, RepliesStayWithinTheClientsMaximumSize)
+{
+    // Eight additional options of 200 bytes: 1,896 bytes of reply in all.
+    std::string data = "7";
+    for (int i = 1; i < 200; ++i)
+        data += " 7";
+    Settings* settings = server->GetSettings();
+    for (int code = 128; code < 136; ++code)
+        settings->GetAdditionalOptions().push_back(RawOption(std::to_string(code), data));
+    StartServer();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> maximumSize; // option 57; empty leaves it out
+        std::size_t limit;                     // of the DHCP message: 28 bytes less
+        std::size_t largeOptions;              // how many of the eight fit
+    };
+    const std::vector<Case> cases = {
+        {"no option 57", {}, 548, 1},
+        {"option 57 of 576", {2, 64}, 548, 1},
+        {"option 57 of 1500", {5, 220}, 1472, 6},
+    };
+    std::uint8_t mac = 40;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(mac));
+        discover.Add(55, {128, 129, 130, 131, 132, 133, 134, 135, 1, 3, 6});
+        if (!test.maximumSize.empty())
+            discover.Add(57, test.maximumSize);
+        ReceivedDatagram datagram;
+        const std::optional<DhcpPacket> offer = Exchange(discover, broadcast, &datagram);
+        ASSERT_TRUE(offer); // decoded up to its End option
+        // With the IP and UDP headers at most 576 or 1500 bytes: one frame on this link.
+        EXPECT_LE(datagram.bytes.size(), test.limit);
+        EXPECT_GT(datagram.bytes.size(), test.limit - 200);
+        const std::vector<std::uint8_t> codes = offer->Codes();
+        EXPECT_EQ(std::count_if(codes.begin(), codes.end(), [](std::uint8_t code) { return code >= 128; }),
+                  static_cast<long>(test.largeOptions));
+        EXPECT_EQ(offer->Data(53), std::vector<std::uint8_t>{2});
+        EXPECT_EQ(offer->Data(54), (std::vector<std::uint8_t>{10, 77, 0, 1}));
+        EXPECT_EQ(offer->Data(51), (std::vector<std::uint8_t>{0, 0, 14, 16}));
+
+        // The DHCPACK keeps to the same limit.
+        DhcpPacket request = DhcpPacket::Make(3, discover.xid, Mac(mac++));
+        request.AddAddress(54, listeningAddress).AddAddress(50, OctetsToString(offer->yiaddr));
+        request.options.push_back(*discover.Find(55));
+        if (!test.maximumSize.empty())
+            request.Add(57, test.maximumSize);
+        const std::optional<DhcpPacket> ack = Exchange(request, broadcast, &datagram);
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->Type(), 5);
+        EXPECT_LE(datagram.bytes.size(), test.limit);
+        EXPECT_EQ(ack->Data(51), (std::vector<std::uint8_t>{0, 0, 14, 16}));
+    }
+}
+
+TEST_F(ExchangeTest, RepeatedCodesInTheRequestListAreWrittenOnce)
+{
+    StartServer();
+    DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(50));
+    discover.Add(55, {1, 3, 3, 6, 1, 6, 51, 51, 54, 54});
+    ReceivedDatagram datagram;
+    ASSERT_TRUE(Exchange(discover, broadcast, &datagram));
+
+    DhcpPacket offer = ExpectedReply(discover, "0.0.0.0", "10.77.0.10");
+    offer.AddAddress(1, "255.255.0.0").AddAddress(3, listeningAddress).AddAddress(6, "10.77.0.2");
+    offer.Add(51, {0, 0, 14, 16}).AddAddress(54, listeningAddress);
+    offer.Add(15, {122, 118, 107}).AddAddress(28, "10.77.255.255").Add(53, {2});
+    EXPECT_EQ(datagram.bytes, offer.Encode());
 }

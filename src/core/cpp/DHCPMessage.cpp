@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -18,6 +19,8 @@ constexpr std::size_t bootFileNameSize = 128;
 constexpr std::size_t cookieOffset = 236;
 constexpr unsigned char magicCookie[] = {99, 130, 83, 99};
 constexpr unsigned char broadcastBit = 0x80;
+// Every reply carries them, so room for them is kept before any other option is written.
+constexpr unsigned char keptOptions[] = {OptionMessageType, OptionServerIdentifier, OptionIPAddressLeaseTime};
 
 IPv4Address ReadAddress(const unsigned char* bytes)
 {
@@ -37,11 +40,14 @@ void Require(bool condition, int code)
 }
 
 // The area a message is written into: a fixed block on the stack that moves to the heap when a
-// reply needs more, never beyond MAX_MESSAGE_SIZE. One byte is always kept for the End option.
+// reply needs more, never beyond the reader's limit. Room is kept for End and for the records
+// that must not be left out; other records that would not leave it are left out.
 class WriteArea
 {
 public:
-    WriteArea() : data(fixed), size(DHCPMessage::HEADER_SIZE), capacity(sizeof fixed)
+    explicit WriteArea(std::size_t maximumSize)
+        : data(fixed), size(DHCPMessage::HEADER_SIZE), capacity(sizeof fixed),
+          limit(std::min(maximumSize, DHCPMessage::MAX_MESSAGE_SIZE)), keptRoom(1)
     {
         std::memset(fixed, 0, DHCPMessage::HEADER_SIZE);
     }
@@ -49,20 +55,32 @@ public:
     WriteArea& operator=(const WriteArea&) = delete;
 
     unsigned char* Header() { return data; }
+    std::size_t Size() const { return size; }
 
     // Writes one option record; an option that does not fit is left out.
     void WriteOption(unsigned char code, const unsigned char* value, std::size_t length)
     {
         const std::size_t recordSize = 2 + length;
-        if (size + recordSize + 1 > DHCPMessage::MAX_MESSAGE_SIZE)
+        if (size + recordSize + keptRoom > limit)
             return;
-        Reserve(size + recordSize + 1);
+        Reserve(size + recordSize + keptRoom);
         data[size] = code;
         data[size + 1] = static_cast<unsigned char>(length);
         if (length > 0)
             std::memcpy(data + size + 2, value, length);
         size += recordSize;
     }
+
+    // Takes back what was written since mark and keeps room for it; returns its size.
+    std::size_t Keep(std::size_t mark)
+    {
+        const std::size_t kept = size - mark;
+        size = mark;
+        keptRoom += kept;
+        return kept;
+    }
+    // Frees kept room for the record about to be written in its place.
+    void Release(std::size_t kept) { keptRoom -= kept; }
 
     RawMessage* Finish()
     {
@@ -87,6 +105,8 @@ private:
     unsigned char* data;
     std::size_t size;
     std::size_t capacity;
+    std::size_t limit;
+    std::size_t keptRoom;  // End and the kept records not yet written
 };
 
 void WriteAddress(unsigned char* bytes, const IPv4Address& address)
@@ -306,9 +326,10 @@ void DHCPMessage::ParseOptions(const unsigned char* data, std::size_t length)
     }
 }
 
-RawMessage* DHCPMessage::ToRawMessage(std::vector<unsigned char>& parameterRequestList) const
+RawMessage* DHCPMessage::ToRawMessage(std::vector<unsigned char>& parameterRequestList, std::size_t maximumSize) const
 {
-    WriteArea area;
+    ZORVIK_ASSERT(maximumSize >= DEFAULT_ACCEPTED_SIZE - IP_UDP_HEADERS_SIZE);
+    WriteArea area(maximumSize);
     unsigned char* header = area.Header();
     header[0] = static_cast<unsigned char>(op);
     header[1] = static_cast<unsigned char>(clientHardwareAddress.GetType());
@@ -336,26 +357,55 @@ RawMessage* DHCPMessage::ToRawMessage(std::vector<unsigned char>& parameterReque
                                               [this](unsigned char code) { return !options.IsPresent(code); }),
                                parameterRequestList.end());
     std::bitset<256> left = options.GetPresenceFlags();
+    // Each kept record is written once to measure it, then taken back until its turn.
+    std::size_t keptSizes[std::size(keptOptions)] = {};
+    for (std::size_t i = 0; i < std::size(keptOptions); ++i)
+    {
+        if (left[keptOptions[i]])
+        {
+            const std::size_t mark = area.Size();
+            WriteAnyOption(area, options, keptOptions[i]);
+            keptSizes[i] = area.Keep(mark);
+        }
+    }
+    const auto write = [&](unsigned char code) {
+        for (std::size_t i = 0; i < std::size(keptOptions); ++i)
+            if (keptOptions[i] == code)
+                area.Release(keptSizes[i]);
+        WriteAnyOption(area, options, code);
+    };
+    // A code named again is not written again: a reader joins repeated options into one.
     for (const unsigned char code : parameterRequestList)
     {
-        WriteAnyOption(area, options, code);
-        left[code] = false;
+        if (left[code])
+        {
+            write(code);
+            left[code] = false;
+        }
     }
     for (std::size_t code = 0, count = left.count(); count > 0; ++code)
     {
         if (left[code])
         {
-            WriteAnyOption(area, options, static_cast<unsigned char>(code));
+            write(static_cast<unsigned char>(code));
             --count;
         }
     }
     return area.Finish();
 }
 
-RawMessage* DHCPMessage::ToRawMessage() const
+RawMessage* DHCPMessage::ToRawMessage(std::size_t maximumSize) const
 {
     std::vector<unsigned char> noList;
-    return ToRawMessage(noList);
+    return ToRawMessage(noList, maximumSize);
+}
+
+std::size_t DHCPMessage::GetMaximumReplySize() const
+{
+    const std::size_t accepted = options.HasValue(OptionMaximumDHCPMessageSize)
+                                     ? options.GetMaximumDHCPMessageSize()
+                                     : DEFAULT_ACCEPTED_SIZE;
+    return accepted - IP_UDP_HEADERS_SIZE;
 }
 
 int DHCPMessage::GetOp() const { return op; }

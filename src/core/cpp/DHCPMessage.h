@@ -17,6 +17,9 @@ public:
     // The largest UDP payload; a written reply never exceeds it.
     static constexpr std::size_t MAX_MESSAGE_SIZE = 65507;
     static constexpr std::size_t HEADER_SIZE = 240;
+    // What every client accepts when it names no maximum: 576 bytes with the IP and UDP headers.
+    static constexpr std::size_t DEFAULT_ACCEPTED_SIZE = 576;
+    static constexpr std::size_t IP_UDP_HEADERS_SIZE = 28;
 
     // An empty message for a reply.
     DHCPMessage();
@@ -56,11 +59,17 @@ public:
     // Option 61 when present, else the identifier made from the client hardware address.
     ClientIdentifier GetClientIdentifier() const;
 
-    // The message's bytes, the requested options first in the list's order, then every other
-    // present option by ascending code, then End. Codes that are not present are removed from
-    // the list. The caller deletes the result.
-    RawMessage* ToRawMessage(std::vector<unsigned char>& parameterRequestList) const;
-    RawMessage* ToRawMessage() const;
+    // The largest reply the sender accepts, without the IP and UDP headers: from its option 57,
+    // else from DEFAULT_ACCEPTED_SIZE.
+    std::size_t GetMaximumReplySize() const;
+
+    // The message's bytes, the requested options first in the list's order (each code once),
+    // then every other present option by ascending code, then End. Codes that are not present
+    // are removed from the list. At most maximumSize bytes: options that do not fit are left
+    // out, but room for 53, 54, 51 and End is always kept. The caller deletes the result.
+    RawMessage* ToRawMessage(std::vector<unsigned char>& parameterRequestList,
+                             std::size_t maximumSize = MAX_MESSAGE_SIZE) const;
+    RawMessage* ToRawMessage(std::size_t maximumSize = MAX_MESSAGE_SIZE) const;
 
 private:
     void Parse(const unsigned char* data, std::size_t length);

@@ -264,7 +264,7 @@ void MessageProcessor::SendNAK(DHCPMessage* message)
     options.SetServerIdentifier(listener->GetListeningAddress());
     if (message->Options().IsPresent(OptionClientIdentifier))
         options.SetClientIdentifier(message->Options().GetClientIdentifier());
-    const std::unique_ptr<RawMessage> bytes(nak.ToRawMessage());
+    const std::unique_ptr<RawMessage> bytes(nak.ToRawMessage(message->GetMaximumReplySize()));
 
     try
     {
@@ -324,10 +324,11 @@ void MessageProcessor::SetConfigurationOptions(MessageOptions& options, bool wit
 RawMessage* MessageProcessor::ToRawMessage(DHCPMessage& reply, DHCPMessage* request)
 {
     const MessageOptions& requestOptions = request->Options();
+    const std::size_t maximumSize = request->GetMaximumReplySize();
     if (!requestOptions.IsPresent(OptionParameterRequestList))
-        return reply.ToRawMessage();
+        return reply.ToRawMessage(maximumSize);
     std::vector<unsigned char> parameterRequestList = requestOptions.GetParameterRequestList();
-    return reply.ToRawMessage(parameterRequestList);
+    return reply.ToRawMessage(parameterRequestList, maximumSize);
 }
 
 void MessageProcessor::SendToClient(RawMessage* reply, const IPv4Address& clientAddress)
