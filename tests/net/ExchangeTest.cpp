@@ -94,7 +94,6 @@ TEST_F(ExchangeTest, DiscoverOfferRequestAckByteByByte)
     discover.hops = 2;
     discover.secs = 7;
     discover.flags = 0x8123; // only the broadcast bit is copied
-    discover.giaddr = ParseOctets("10.77.0.99");
     discover.Add(55, {6, 3, 1, 15}).Add(61, {1, 2, 0x5a, 0x76, 0x6b, 0, 1});
     ReceivedDatagram datagram;
     ASSERT_TRUE(Exchange(discover, broadcast, &datagram));
@@ -580,4 +579,58 @@ TEST_F(ExchangeTest, RepeatedCodesInTheRequestListAreWrittenOnce)
     offer.Add(51, {0, 0, 14, 16}).AddAddress(54, listeningAddress);
     offer.Add(15, {122, 118, 107}).AddAddress(28, "10.77.255.255").Add(53, {2});
     EXPECT_EQ(datagram.bytes, offer.Encode());
+}
+
+TEST_F(ExchangeTest, RelayedMessagesAreNotAnsweredAndChangeNothing)
+{
+    StartServer();
+    const std::string leased = ObtainLease(Mac(51));
+    AddClientAddress("10.77.0.60");
+    const auto relayed = [](DhcpPacket packet) {
+        packet.giaddr = ParseOctets("192.168.77.1");
+        return packet;
+    };
+
+    const DhcpPacket discover = relayed(DhcpPacket::Make(1, NextXid(), Mac(52)));
+    DhcpPacket selecting = relayed(DhcpPacket::Make(3, discover.xid, Mac(52)));
+    selecting.AddAddress(54, listeningAddress).AddAddress(50, "10.77.0.11");
+    const DhcpPacket renewing = relayed(Renewing(NextXid(), Mac(52), "10.77.0.12"));
+    DhcpPacket release = relayed(DhcpPacket::Make(7, NextXid(), Mac(51)));
+    release.ciaddr = ParseOctets(leased);
+    DhcpPacket inform = relayed(DhcpPacket::Make(8, NextXid(), Mac(52)));
+    inform.ciaddr = ParseOctets("10.77.0.60");
+    DhcpPacket decline = relayed(DhcpPacket::Make(4, NextXid(), Mac(51)));
+    decline.AddAddress(50, leased);
+    for (const DhcpPacket& packet : {discover, selecting, renewing, release, inform, decline})
+    {
+        SCOPED_TRACE(static_cast<int>(packet.Type()));
+        client->Send(packet);
+        EXPECT_TRUE(NoReplyTo(packet.xid));
+    }
+
+    // No lease stored, released or declined, and no exchange opened: the same client's own
+    // DHCPDISCOVER is answered at once.
+    const std::vector<Lease> leases = server->GetAddressManager()->GetLeases();
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].GetIPAddress(), IPv4Address(leased));
+    EXPECT_EQ(leases[0].GetHardwareAddress(), Hardware(Mac(51)));
+    EXPECT_FALSE(leases[0].IsExpired());
+    const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(52)));
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->Type(), 2);
+
+    std::vector<std::string> log = LogLines();
+    log.erase(std::remove_if(log.begin(), log.end(),
+                             [](const std::string& line) { return line.find("message ignored") == std::string::npos; }),
+              log.end());
+    const std::string client = "client hardware address = 02:5a:76:6b:00:34";
+    const std::vector<std::string> expectedIgnored = {
+        "DHCP Discover received, message ignored, " + client,
+        "DHCP Request received, message ignored, " + client,
+        "DHCP Request received, message ignored, " + client + ", client IP address = 10.77.0.12",
+        "DHCP Release received, message ignored, client hardware address = 02:5a:76:6b:00:33, client IP address = " +
+            leased,
+        "DHCP Inform received, message ignored",
+    };
+    EXPECT_EQ(log, expectedIgnored);
 }

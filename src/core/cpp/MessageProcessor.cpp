@@ -69,7 +69,15 @@ void MessageProcessor::Process(DHCPMessage* message)
     transactionManager->RemoveExpiredTransactions();
     try
     {
-        switch (message->Options().GetMessageType())
+        const int messageType = message->Options().GetMessageType();
+        // Clients behind a relay agent are not on the listening link: their messages change
+        // nothing and are only logged as ignored.
+        if (!message->GetGatewayIPAddress().IsZero())
+        {
+            LogIgnored(message, messageType);
+            return;
+        }
+        switch (messageType)
         {
         case DHCPDISCOVER:
             ProcessDiscover(message);
@@ -293,6 +301,29 @@ void MessageProcessor::ProcessRelease(DHCPMessage* message)
     logManager->AddLogItem(DHCPReleaseReceived, &hardwareAddress, &clientAddress, false);
     if (addressManager->IsAddressLeasedTo(hardwareAddress, clientAddress))
         addressManager->ReleaseAddress(clientAddress);
+}
+
+void MessageProcessor::LogIgnored(DHCPMessage* message, int messageType)
+{
+    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
+    IPv4Address clientAddress = message->GetClientIPAddress();
+    switch (messageType)
+    {
+    case DHCPDISCOVER:
+        logManager->AddLogItem(DHCPDiscoverReceived, &hardwareAddress, nullptr, true);
+        break;
+    case DHCPREQUEST:
+        logManager->AddLogItem(DHCPRequestReceived, &hardwareAddress, &clientAddress, true);
+        break;
+    case DHCPRELEASE:
+        logManager->AddLogItem(DHCPReleaseReceived, &hardwareAddress, &clientAddress, true);
+        break;
+    case DHCPINFORM:
+        logManager->AddLogItem(DHCPInformReceived, &hardwareAddress, &clientAddress, true);
+        break;
+    default:
+        break;  // no event type for the others
+    }
 }
 
 void MessageProcessor::SetConfigurationOptions(MessageOptions& options, bool withLeaseTime) const

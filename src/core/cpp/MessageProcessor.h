@@ -12,7 +12,8 @@ class TransactionManager;
 
 // The server's DHCP protocol logic: answers a DHCPDISCOVER with a DHCPOFFER, a DHCPREQUEST
 // with a DHCPACK, a DHCPNAK or nothing, a DHCPINFORM with a DHCPACK without lease, and ends a
-// lease on DHCPRELEASE. Runs on the receive thread only; keeps no state of its own.
+// lease on DHCPRELEASE. Messages relayed by a relay agent are not answered. Runs on the receive
+// thread only; keeps no state of its own.
 class MessageProcessor
 {
 public:
@@ -38,6 +39,8 @@ private:
     void SendNAK(DHCPMessage* message);
     void ProcessInform(DHCPMessage* message);
     void ProcessRelease(DHCPMessage* message);
+    // The received item of a message that is not answered, marked ignored.
+    void LogIgnored(DHCPMessage* message, int messageType);
 
     // What a DHCPOFFER and a DHCPACK tell the client about the subnet.
     void SetConfigurationOptions(MessageOptions& options, bool withLeaseTime) const;
