@@ -316,3 +316,30 @@ TEST_F(AddressManagerTest, AgreesWithAPlainScan)
             ASSERT_EQ(manager.FindFreeAddress(), expected) << "step " << step;
     }
 }
+
+TEST_F(AddressManagerTest, DeclinedAddressIsHeldUntilItsLeaseExpires)
+{
+    const HardwareAddress holder = AddressManager::DeclinedAddressHolder();
+    const HardwareAddress noBytes(nullptr, 0, Ethernet10Mb);
+    manager.AddLease(Mac(1), Ip(240), 3600);
+    manager.AddLease(noBytes, Ip(242), 3600);
+    manager.HoldDeclinedAddress(Ip(240), 3600);
+
+    ASSERT_EQ(manager.GetLeasesCount(), 2u);
+    EXPECT_EQ(manager.GetLease(1).GetHardwareAddress().ToString(), "00:00:00:00:00:00");
+    EXPECT_EQ(manager.GetLease(1).GetIPAddress(), Ip(240));
+    EXPECT_EQ(manager.GetLeasedAddress(Mac(1)), IPv4Address());
+    EXPECT_FALSE(manager.IsAddressAvailable(Ip(240)));
+    EXPECT_EQ(Offer(Mac(1), Ip(240)), Ip(241));
+
+    // A client that sends the holder's own hardware address holds none of the held addresses;
+    // one without hardware address bytes keeps its lease.
+    EXPECT_EQ(manager.GetLeasedAddress(holder), IPv4Address());
+    EXPECT_FALSE(manager.IsAddressLeasedTo(holder, Ip(240)));
+    EXPECT_EQ(Offer(holder), Ip(241));
+    EXPECT_EQ(manager.GetLeasedAddress(noBytes), Ip(242));
+
+    clock.Advance(3601);
+    EXPECT_TRUE(manager.IsAddressAvailable(Ip(240)));
+    EXPECT_EQ(Offer(Mac(2)), Ip(240));
+}

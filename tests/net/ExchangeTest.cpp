@@ -430,7 +430,8 @@ TEST_F(ExchangeTest, MalformedDatagramsAndForeignTypesLeaveNoTrace)
     datagrams.push_back(badHlen.Encode());
     for (std::uint8_t type : {2, 4, 5, 6}) // OFFER, DECLINE, ACK, NAK
     {
-        DhcpPacket foreign = DhcpPacket::Make(type, NextXid(), Mac(24));
+        // The DHCPDECLINE comes from a client that does not hold the address.
+        DhcpPacket foreign = DhcpPacket::Make(type, NextXid(), type == 4 ? Mac(25) : Mac(24));
         foreign.AddAddress(50, leased).AddAddress(54, listeningAddress);
         datagrams.push_back(foreign.Encode());
     }
@@ -633,4 +634,68 @@ TEST_F(ExchangeTest, RelayedMessagesAreNotAnsweredAndChangeNothing)
         "DHCP Inform received, message ignored",
     };
     EXPECT_EQ(log, expectedIgnored);
+}
+
+TEST_F(ExchangeTest, DeclinedAddressIsHeldBackForOneLeaseDuration)
+{
+    StartServer();
+    const std::string declined = ObtainLease(Mac(53));
+    ASSERT_EQ(declined, "10.77.0.10");
+    const std::vector<std::string> logBefore = LogLines();
+
+    // Dropped: another client's, another server's, without option 50, naming another address.
+    DhcpPacket stranger = DhcpPacket::Make(4, NextXid(), Mac(54));
+    stranger.AddAddress(50, declined);
+    DhcpPacket otherServer = DhcpPacket::Make(4, NextXid(), Mac(53));
+    otherServer.AddAddress(50, declined).AddAddress(54, "10.77.0.254");
+    const DhcpPacket noAddress = DhcpPacket::Make(4, NextXid(), Mac(53));
+    DhcpPacket otherAddress = DhcpPacket::Make(4, NextXid(), Mac(53));
+    otherAddress.AddAddress(50, "10.77.0.11");
+    for (const DhcpPacket& packet : {stranger, otherServer, noAddress, otherAddress})
+    {
+        client->Send(packet);
+        EXPECT_TRUE(NoReplyTo(packet.xid));
+    }
+    ASSERT_TRUE(FindLease(*server, declined));
+    EXPECT_EQ(FindLease(*server, declined)->GetHardwareAddress(), Hardware(Mac(53)));
+
+    DhcpPacket decline = DhcpPacket::Make(4, NextXid(), Mac(53));
+    decline.AddAddress(50, declined).AddAddress(54, listeningAddress);
+    client->Send(decline);
+    EXPECT_TRUE(NoReplyTo(decline.xid));
+    const std::optional<Lease> held = FindLease(*server, declined);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->GetHardwareAddress().ToString(), "00:00:00:00:00:00");
+    EXPECT_EQ(held->GetDuration(), 3600);
+    EXPECT_FALSE(held->IsExpired());
+    EXPECT_EQ(server->GetAddressManager()->GetLeases().size(), 1u);
+
+    // The client starts over asking for its old address, and is offered another.
+    DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(53));
+    discover.AddAddress(50, declined);
+    const std::optional<DhcpPacket> offer = Exchange(discover);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(OctetsToString(offer->yiaddr), "10.77.0.11");
+
+    StopServer();
+    const std::vector<StoredLease> stored = ReadLeasesFile(LeasesFileName());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].address, declined);
+    EXPECT_EQ(stored[0].hardwareType, 1u);
+    EXPECT_EQ(stored[0].hardwareAddress, std::vector<std::uint8_t>(6, 0));
+    EXPECT_EQ(stored[0].duration, 3600);
+    // The DHCPDECLINEs left no log item; the rest is the DHCPDISCOVER, its offer and the probes.
+    const std::vector<std::string> log = LogLines();
+    EXPECT_EQ(std::count_if(log.begin() + static_cast<long>(logBefore.size()), log.end(),
+                            [](const std::string& line) { return line.find("02:5a:76:6b:00:35") != std::string::npos ||
+                                                                 line.find("02:5a:76:6b:00:36") != std::string::npos; }),
+              2);
+
+    // After one lease duration the hold has run out like any lease.
+    StartServer();
+    clockOffset += 3601;
+    const std::optional<DhcpPacket> later = Exchange(DhcpPacket::Make(1, NextXid(), Mac(55)));
+    clockOffset -= 3601;
+    ASSERT_TRUE(later);
+    EXPECT_EQ(OctetsToString(later->yiaddr), declined);
 }

@@ -192,7 +192,7 @@ int AddressManager::FindLeaseIndex(const HardwareAddress& hardwareAddress) const
 IPv4Address AddressManager::GetLeasedAddress(const HardwareAddress& hardwareAddress) const
 {
     std::lock_guard<std::recursive_mutex> lock(leasesMutex);
-    const Lease* lease = leases.FindFirst(hardwareAddress);
+    const Lease* lease = FindClientLease(hardwareAddress);
     return lease ? lease->GetIPAddress() : IPv4Address();
 }
 
@@ -200,8 +200,20 @@ bool AddressManager::IsAddressLeasedTo(const HardwareAddress& hardwareAddress, c
 {
     std::lock_guard<std::recursive_mutex> lock(leasesMutex);
     // A client without a lease holds no address, 0.0.0.0 included.
-    const Lease* lease = leases.FindFirst(hardwareAddress);
+    const Lease* lease = FindClientLease(hardwareAddress);
     return lease != nullptr && lease->GetIPAddress() == address;
+}
+
+const HardwareAddress& AddressManager::DeclinedAddressHolder()
+{
+    static const unsigned char zeros[6] = {};
+    static const HardwareAddress holder(zeros, sizeof zeros, Ethernet10Mb);
+    return holder;
+}
+
+void AddressManager::HoldDeclinedAddress(const IPv4Address& address, int duration)
+{
+    AddLease(DeclinedAddressHolder(), address, duration);
 }
 
 bool AddressManager::IsAddressAvailable(const IPv4Address& address, const std::optional<HardwareAddress>& client)
@@ -315,6 +327,14 @@ std::vector<unsigned char> AddressManager::SerializeLeases() const
         leases.ForEach([&records](const Lease& lease) { records.push_back(lease.Serialize()); });
     }
     return Serializable::SerializeGroup(records);
+}
+
+const Lease* AddressManager::FindClientLease(const HardwareAddress& hardwareAddress) const
+{
+    // A client sending that address must not take, renew or release the held addresses.
+    if (hardwareAddress == DeclinedAddressHolder())
+        return nullptr;
+    return leases.FindFirst(hardwareAddress);
 }
 
 bool AddressManager::IsInPoolRange(const IPv4Address& address) const

@@ -53,8 +53,15 @@ public:
     void ReleaseAddress(const IPv4Address& address);
     // Of the client's first lease in list order, expired or not: -1 / 0.0.0.0 when there is none.
     int FindLeaseIndex(const HardwareAddress& hardwareAddress) const;
+    // These two see no lease for the declined-address holder's hardware address.
     IPv4Address GetLeasedAddress(const HardwareAddress& hardwareAddress) const;
     bool IsAddressLeasedTo(const HardwareAddress& hardwareAddress, const IPv4Address& address) const;
+
+    // The Ethernet address 00:00:00:00:00:00, to which declined addresses are leased.
+    static const HardwareAddress& DeclinedAddressHolder();
+    // Ends the lease of the address and leases it to the declined-address holder for duration
+    // seconds, so that it is not offered meanwhile.
+    void HoldDeclinedAddress(const IPv4Address& address, int duration);
 
     // A reservation for client does not make its address unavailable.
     bool IsAddressAvailable(const IPv4Address& address, const std::optional<HardwareAddress>& client = std::nullopt);
@@ -82,6 +89,8 @@ private:
         std::uint64_t sequence;  // orders the entries as their indexes do
     };
 
+    // The client's first lease; none for the declined-address holder.
+    const Lease* FindClientLease(const HardwareAddress& hardwareAddress) const;
     bool IsInPoolRange(const IPv4Address& address) const;
     bool IsReservedForAnother(const IPv4Address& address, const std::optional<HardwareAddress>& client) const;
     void IndexReservation(const ReservationEntry& entry);

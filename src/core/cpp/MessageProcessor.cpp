@@ -91,8 +91,11 @@ void MessageProcessor::Process(DHCPMessage* message)
         case DHCPINFORM:
             ProcessInform(message);
             break;
+        case DHCPDECLINE:
+            ProcessDecline(message);
+            break;
         default:
-            // DHCPOFFER, DHCPDECLINE, DHCPACK and DHCPNAK are dropped without a trace.
+            // DHCPOFFER, DHCPACK and DHCPNAK are dropped without a trace.
             break;
         }
     }
@@ -301,6 +304,21 @@ void MessageProcessor::ProcessRelease(DHCPMessage* message)
     logManager->AddLogItem(DHCPReleaseReceived, &hardwareAddress, &clientAddress, false);
     if (addressManager->IsAddressLeasedTo(hardwareAddress, clientAddress))
         addressManager->ReleaseAddress(clientAddress);
+}
+
+void MessageProcessor::ProcessDecline(DHCPMessage* message)
+{
+    const MessageOptions& options = message->Options();
+    if (!options.IsPresent(OptionRequestedIPAddress) ||
+        (options.IsPresent(OptionServerIdentifier) &&
+         options.GetServerIdentifier() != listener->GetListeningAddress()))
+    {
+        return;
+    }
+    // Only the client that holds the address can tell it is in use elsewhere.
+    const IPv4Address declined = options.GetRequestedIPAddress();
+    if (addressManager->IsAddressLeasedTo(message->GetClientHardwareAddress(), declined))
+        addressManager->HoldDeclinedAddress(declined, settings->GetLeaseDuration());
 }
 
 void MessageProcessor::LogIgnored(DHCPMessage* message, int messageType)

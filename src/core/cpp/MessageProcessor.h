@@ -11,9 +11,9 @@ class Settings;
 class TransactionManager;
 
 // The server's DHCP protocol logic: answers a DHCPDISCOVER with a DHCPOFFER, a DHCPREQUEST
-// with a DHCPACK, a DHCPNAK or nothing, a DHCPINFORM with a DHCPACK without lease, and ends a
-// lease on DHCPRELEASE. Messages relayed by a relay agent are not answered. Runs on the receive
-// thread only; keeps no state of its own.
+// with a DHCPACK, a DHCPNAK or nothing, a DHCPINFORM with a DHCPACK without lease, ends a
+// lease on DHCPRELEASE and holds a declined address back on DHCPDECLINE. Messages relayed by a
+// relay agent are not answered. Runs on the receive thread only; keeps no state of its own.
 class MessageProcessor
 {
 public:
@@ -39,6 +39,7 @@ private:
     void SendNAK(DHCPMessage* message);
     void ProcessInform(DHCPMessage* message);
     void ProcessRelease(DHCPMessage* message);
+    void ProcessDecline(DHCPMessage* message);
     // The received item of a message that is not answered, marked ignored.
     void LogIgnored(DHCPMessage* message, int messageType);
 
