@@ -5,6 +5,8 @@
 #include "AddressManager.h"
 #include "IPv4Address.h"
 #include "Lease.h"
+#include "RawOption.h"
+#include "Settings.h"
 
 #include <chrono>
 #include <csignal>
@@ -39,37 +41,47 @@ bool Eventually(Condition condition)
 
 class UdhcpcTest : public ServerFixture
 {
+protected:
+    // Starts udhcpc in the client namespace; its script records each event with what udhcpc
+    // was given and configures the address.
+    int StartUdhcpc()
+    {
+        client.reset(); // udhcpc needs port 68 of the client end for itself
+        events = folder + "/events";
+        const std::string script = folder + "/udhcpc.script";
+        std::ofstream(script) << "#!/bin/sh\n"
+                                 "PATH=/usr/sbin:/usr/bin:/sbin:/bin\n"
+                                 "echo \"$1 $ip $subnet $router $dns $lease $serverid\" >> '"
+                              << events
+                              << "'\n"
+                                 "case \"$1\" in\n"
+                                 "  bound|renew) ip addr flush dev \"$interface\"; ip addr add \"$ip/$subnet\" dev \"$interface\" ;;\n"
+                                 "  deconfig) ip addr flush dev \"$interface\" ;;\n"
+                                 "esac\n";
+        chmod(script.c_str(), 0700);
+        return StartProgramInNamespace(network->ClientNamespace(),
+                                       {"busybox", "udhcpc", "-f", "-R", "-i", network->ClientInterface(), "-s",
+                                        script, "-t", "5", "-T", "1", "-A", "1"},
+                                       folder + "/udhcpc.out");
+    }
+    bool EventSeen(const std::string& event)
+    {
+        return Eventually([&] { return ReadFile(events).find(event) != std::string::npos; });
+    }
+
+    const std::string configuration = "10.77.0.10 255.255.0.0 10.77.0.1 10.77.0.2 3600 10.77.0.1";
+    std::string events;
 };
 
 TEST_F(UdhcpcTest, ObtainsRenewsAndReleasesALease)
 {
-    client.reset(); // udhcpc needs port 68 of the client end for itself
     StartServer();
-
-    // The script records each event with what udhcpc was given and configures the address.
-    const std::string events = folder + "/events";
-    const std::string script = folder + "/udhcpc.script";
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "PATH=/usr/sbin:/usr/bin:/sbin:/bin\n"
-                             "echo \"$1 $ip $subnet $router $dns $lease $serverid\" >> '"
-                          << events
-                          << "'\n"
-                             "case \"$1\" in\n"
-                             "  bound|renew) ip addr flush dev \"$interface\"; ip addr add \"$ip/$subnet\" dev \"$interface\" ;;\n"
-                             "  deconfig) ip addr flush dev \"$interface\" ;;\n"
-                             "esac\n";
-    chmod(script.c_str(), 0700);
-    const int pid = StartProgramInNamespace(network->ClientNamespace(),
-                                            {"busybox", "udhcpc", "-f", "-R", "-i", network->ClientInterface(), "-s",
-                                             script, "-t", "5", "-T", "1", "-A", "1"},
-                                            folder + "/udhcpc.out");
-
-    const std::string configuration = "10.77.0.10 255.255.0.0 10.77.0.1 10.77.0.2 3600 10.77.0.1";
-    const bool bound = Eventually([&] { return ReadFile(events).find("bound " + configuration) != std::string::npos; });
+    const int pid = StartUdhcpc();
+    const bool bound = EventSeen("bound " + configuration);
     if (bound)
     {
         kill(pid, SIGUSR1); // renew
-        EXPECT_TRUE(Eventually([&] { return ReadFile(events).find("renew " + configuration) != std::string::npos; }));
+        EXPECT_TRUE(EventSeen("renew " + configuration));
     }
     StopProgram(pid, SIGTERM); // -R: releases the lease on the way out
     ASSERT_TRUE(bound) << ReadFile(folder + "/udhcpc.out");
@@ -78,4 +90,20 @@ TEST_F(UdhcpcTest, ObtainsRenewsAndReleasesALease)
         const std::vector<Lease> leases = server->GetAddressManager()->GetLeases();
         return leases.size() == 1 && leases[0].GetIPAddress() == IPv4Address(10, 77, 0, 10) && leases[0].IsExpired();
     })) << ReadFile(folder + "/udhcpc.out");
+}
+
+TEST_F(UdhcpcTest, ObtainsALeaseWhenLargeOptionsAreConfigured)
+{
+    // Eight additional options of 200 bytes: unbounded, every reply would be 1,896 bytes, two IP
+    // fragments that udhcpc's raw socket does not join.
+    std::string data = "7";
+    for (int i = 1; i < 200; ++i)
+        data += " 7";
+    for (int code = 128; code < 136; ++code)
+        server->GetSettings()->GetAdditionalOptions().push_back(RawOption(std::to_string(code), data));
+    StartServer();
+    const int pid = StartUdhcpc();
+    const bool bound = EventSeen("bound " + configuration);
+    StopProgram(pid, SIGTERM);
+    EXPECT_TRUE(bound) << ReadFile(folder + "/udhcpc.out");
 }
