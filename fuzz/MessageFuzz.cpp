@@ -51,6 +51,15 @@ void CheckReply(const RawMessage& reply)
     ZORVIK_ASSERT(p + 1 == length);
 }
 
+bool HasRecord(const RawMessage& reply, unsigned char code)
+{
+    const unsigned char* bytes = reply.GetData();
+    for (std::size_t p = DHCPMessage::HEADER_SIZE; bytes[p] != OptionEnd; p += 2 + bytes[p + 1])
+        if (bytes[p] == code)
+            return true;
+    return false;
+}
+
 std::vector<RawOption> AdditionalOptions(Input& input)
 {
     std::vector<RawOption> options;
@@ -98,10 +107,19 @@ void WriteReply(const DHCPMessage& request, Input& input)
     options.SetRawOptions(AdditionalOptions(input));
 
     std::vector<unsigned char> list = input.Take(input.Byte());
+    std::vector<unsigned char> limitedList = list;
     const std::unique_ptr<RawMessage> raw(reply.ToRawMessage(list));
     CheckReply(*raw);
     for (const unsigned char code : list)
         ZORVIK_ASSERT(options.IsPresent(code));
+
+    // Within the request's limit the reply still carries 53, 54 and, when set, 51.
+    const std::size_t limit = request.GetMaximumReplySize();
+    const std::unique_ptr<RawMessage> limited(reply.ToRawMessage(limitedList, limit));
+    CheckReply(*limited);
+    ZORVIK_ASSERT(static_cast<std::size_t>(limited->GetLength()) <= limit);
+    ZORVIK_ASSERT(HasRecord(*limited, OptionMessageType) && HasRecord(*limited, OptionServerIdentifier));
+    ZORVIK_ASSERT(HasRecord(*limited, OptionIPAddressLeaseTime) == options.HasValue(OptionIPAddressLeaseTime));
 }
 }
 
