@@ -1,8 +1,11 @@
 // Complete DISCOVER, OFFER, REQUEST, ACK exchanges of 50,000 distinct clients against a
 // DHCPServer in a network namespace, one after the other as fast as the server answers.
-// Reports the exchanges per second over the first and the last 10,000 clients and the
-// exchanges lost (no reply within a second). Needs root.
+// Reports the exchanges per second over the first and the last 10,000 clients, the exchanges
+// lost (no reply within a second) and the longest wait for the lease list's lock seen by a
+// thread that takes it as often as the receive thread can, which is what the receive thread
+// waits while the leases file's copy of the list is taken. Needs root.
 
+#include "AddressManager.h"
 #include "DHCPServer.h"
 #include "DhcpTestClient.h"
 #include "IPv4Address.h"
@@ -11,10 +14,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -52,6 +60,39 @@ bool RunExchange(DhcpTestClient& client, std::uint32_t index)
     return Exchange(client, request, 5).has_value();
 }
 
+// Takes the lease list's lock every 100 us on a thread of its own, timing each take. The
+// thread runs with a real-time priority, so that the time it is not scheduled does not count.
+class LeaseLockProbe
+{
+public:
+    explicit LeaseLockProbe(AddressManager* addressManager)
+        : stopping(false), longest(0), thread([this, addressManager] {
+              const sched_param priority{1};
+              pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+              while (!stopping)
+              {
+                  const auto start = std::chrono::steady_clock::now();
+                  benchmark::DoNotOptimize(addressManager->GetLeasesCount());
+                  longest = std::max(longest, std::chrono::steady_clock::now() - start);
+                  std::this_thread::sleep_for(std::chrono::microseconds(100));
+              }
+          })
+    {
+    }
+    // Stops the probe; the longest wait in milliseconds.
+    double Stop()
+    {
+        stopping = true;
+        thread.join();
+        return std::chrono::duration<double, std::milli>(longest).count();
+    }
+
+private:
+    std::atomic<bool> stopping;
+    std::chrono::steady_clock::duration longest;
+    std::thread thread;
+};
+
 void BM_CompleteExchanges(benchmark::State& state)
 {
     if (!NetNamespacePair::CanCreate())
@@ -87,6 +128,7 @@ void BM_CompleteExchanges(benchmark::State& state)
 
         using Clock = std::chrono::steady_clock;
         std::vector<Clock::time_point> marks;
+        LeaseLockProbe probe(server->GetAddressManager());
         int lost = 0;
         for (int i = 0; i < clientCount; ++i)
         {
@@ -96,6 +138,7 @@ void BM_CompleteExchanges(benchmark::State& state)
                 ++lost;
         }
         marks.push_back(Clock::now());
+        state.counters["longest_lease_lock_wait_ms"] = probe.Stop();
         server->Stop();
 
         const auto rate = [&](std::size_t window) {

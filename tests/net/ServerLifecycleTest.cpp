@@ -9,6 +9,8 @@
 #include "Settings.h"
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -16,6 +18,8 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -40,6 +44,31 @@ public:
 
 private:
     int fd;
+};
+
+// A child process that is killed at the latest when the object goes.
+class ChildProcess
+{
+public:
+    explicit ChildProcess(pid_t pid) : pid(pid) {}
+    ~ChildProcess() { Kill(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // True when the child ended by SIGKILL.
+    bool Kill()
+    {
+        if (pid <= 0)
+            return false;
+        kill(pid, SIGKILL);
+        int status = 0;
+        const bool waited = waitpid(pid, &status, 0) == pid;
+        pid = 0;
+        return waited && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t pid;
 };
 }
 
@@ -110,6 +139,53 @@ TEST_F(ServerLifecycleTest, ANewServerLoadsTheLeasesOfTheLastRun)
     const std::vector<Lease> leases = server->GetAddressManager()->GetLeases();
     ASSERT_EQ(leases.size(), 1u);
     EXPECT_EQ(leases[0].GetIPAddress(), IPv4Address(address));
+}
+
+TEST_F(ServerLifecycleTest, ALeaseGrantedBeforeAKillIsLoadedByTheNextServer)
+{
+    // The child serves with its copy of the configured server; the test's own copy never starts.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        close(ready[0]);
+        try
+        {
+            StartServer();
+        }
+        catch (...)
+        {
+            _exit(1);
+        }
+        const char started = 1;
+        if (write(ready[1], &started, 1) != 1)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    ChildProcess child(pid);
+    close(ready[1]);
+    char started = 0;
+    const bool childStarted = read(ready[0], &started, 1) == 1;
+    close(ready[0]);
+    ASSERT_TRUE(childStarted) << "the child's server did not start";
+
+    const std::string address = ObtainLease(Mac(50));
+    ASSERT_FALSE(address.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(child.Kill());
+
+    std::unique_ptr<DHCPServer> next;
+    {
+        ScopedNetNamespace inServer(network->ServerNamespace());
+        next = std::make_unique<DHCPServer>();
+    }
+    const std::vector<Lease> leases = next->GetAddressManager()->GetLeases();
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].GetIPAddress(), IPv4Address(address));
+    EXPECT_EQ(leases[0].GetHardwareAddress().ToString(), "02:5a:76:6b:00:32");
 }
 
 TEST_F(ServerLifecycleTest, StartedUnderUsrItMakesAndEntersTheDataFolder)

@@ -11,6 +11,8 @@ namespace
 {
 
 constexpr unsigned int noIndex = ~0u;
+// About a third of a millisecond of copying.
+constexpr std::size_t leasesCopiedAtOnce = 2048;
 constexpr unsigned char CR = 0x0D;
 constexpr unsigned char LF = 0x0A;
 
@@ -26,6 +28,12 @@ std::string ToStoredForm(const std::vector<unsigned char>& content)
         stored += static_cast<char>(byte);
     }
     return stored;
+}
+
+void AppendRecords(std::vector<std::vector<unsigned char> >& records, const std::vector<Lease>& leases)
+{
+    for (const Lease& lease : leases)
+        records.push_back(lease.Serialize());
 }
 
 std::vector<unsigned char> FromStoredForm(const std::string& stored)
@@ -277,14 +285,20 @@ IPv4Address AddressManager::ChooseOfferAddress(DHCPMessage* dhcpDiscoverMessage)
 
 void AddressManager::SetLeasesFileName(const std::string& fileName)
 {
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
     leasesFileName = fileName;
+    savedLeasesChange.reset();
 }
 
 void AddressManager::LoadLeases(const std::string& fileName)
 {
     if (!Tools::FileExists(fileName))
         throw AppException(ErrorFileNotExists);
-    ParseLeases(FromStoredForm(RegularFile::Read(fileName)));
+    const std::vector<unsigned char> content = FromStoredForm(RegularFile::Read(fileName));
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    ParseLeases(content);
+    if (fileName == leasesFileName)
+        savedLeasesChange = leases.ChangeCount();
 }
 
 void AddressManager::LoadLeases()
@@ -303,14 +317,7 @@ void AddressManager::ParseLeases(const std::vector<unsigned char>& serializedCon
 
 void AddressManager::SaveLeases(const std::string& fileName)
 {
-    try
-    {
-        Tools::ReplaceFileContent(fileName, ToStoredForm(SerializeLeases()));
-    }
-    catch (const AppException&)
-    {
-        // Not reported: the lease list stays in memory and the former file whole.
-    }
+    SaveLeases(fileName, false);
 }
 
 void AddressManager::SaveLeases()
@@ -318,14 +325,15 @@ void AddressManager::SaveLeases()
     SaveLeases(leasesFileName);
 }
 
+void AddressManager::SaveLeasesIfChanged()
+{
+    SaveLeases(leasesFileName, true);
+}
+
 std::vector<unsigned char> AddressManager::SerializeLeases() const
 {
     std::vector<std::vector<unsigned char> > records;
-    {
-        std::lock_guard<std::recursive_mutex> lock(leasesMutex);
-        records.reserve(leases.Count());
-        leases.ForEach([&records](const Lease& lease) { records.push_back(lease.Serialize()); });
-    }
+    AppendRecords(records, GetLeases());
     return Serializable::SerializeGroup(records);
 }
 
@@ -357,6 +365,50 @@ void AddressManager::IndexReservation(const ReservationEntry& entry)
                         reservationsByAddress.emplace(address, std::make_pair(hardwareAddress, entry.sequence)).second;
     ZORVIK_ASSERT(unique);
     takenAddresses->Add(address);
+}
+
+// Only the copy of the list is taken under the lock: the receive thread never waits for the disk.
+void AddressManager::SaveLeases(const std::string& fileName, bool onlyWhenChanged)
+{
+    std::vector<std::vector<unsigned char> > records;
+    std::uint64_t change = 0;
+    std::string name;
+    {
+        std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+        change = leases.ChangeCount();
+        if (onlyWhenChanged && savedLeasesChange == change)
+            return;
+        name = fileName;
+        records.reserve(leases.Count());
+    }
+    // A part at a time, serialised outside the lock, so that the receive thread waits at most
+    // for the copy of one part. The copy holds every lease that the list holds when it ends,
+    // each as it was at some moment of the copy (and perhaps some removed meanwhile); a change
+    // meanwhile stays due.
+    std::vector<Lease> part;
+    part.reserve(leasesCopiedAtOnce);
+    for (std::optional<std::uint64_t> position = 0; position;)
+    {
+        part.clear();
+        {
+            std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+            position = leases.ForEachFrom(*position, leasesCopiedAtOnce,
+                                          [&part](const Lease& lease) { part.push_back(lease); });
+        }
+        AppendRecords(records, part);
+    }
+    try
+    {
+        Tools::ReplaceFileContent(name, ToStoredForm(Serializable::SerializeGroup(records)));
+    }
+    catch (const AppException&)
+    {
+        // Not reported: the lease list stays in memory and the former file whole.
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    if (name == leasesFileName)
+        savedLeasesChange = change;
 }
 
 void AddressManager::UnindexReservation(const ReservationEntry& entry)

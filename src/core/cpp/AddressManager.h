@@ -77,9 +77,13 @@ public:
     void LoadLeases();
     // Raises 40 and keeps the list when the content is damaged.
     void ParseLeases(const std::vector<unsigned char>& serializedContent);
-    // Failures are not reported; the former file then stays whole.
+    // Failures are not reported; the former file then stays whole. The list is copied under
+    // the lock a part at a time and written outside it.
     void SaveLeases(const std::string& fileName);
     void SaveLeases();
+    // Saves the list when it changed since the leases file last received or gave it (or the
+    // name changed); a failed write leaves the change due for the next call.
+    void SaveLeasesIfChanged();
     std::vector<unsigned char> SerializeLeases() const;
 
 private:
@@ -95,6 +99,7 @@ private:
     bool IsReservedForAnother(const IPv4Address& address, const std::optional<HardwareAddress>& client) const;
     void IndexReservation(const ReservationEntry& entry);
     void UnindexReservation(const ReservationEntry& entry);
+    void SaveLeases(const std::string& fileName, bool onlyWhenChanged);
 
     mutable std::recursive_mutex leasesMutex;
     // The addresses no new client may get: those with an unexpired lease, the reserved ones and
@@ -108,4 +113,6 @@ private:
     Settings* settings;
     TransactionManager* transactionManager;
     std::string leasesFileName;
+    // The change of the lease list that the leases file holds; none when unknown.
+    std::optional<std::uint64_t> savedLeasesChange;
 };

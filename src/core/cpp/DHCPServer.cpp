@@ -3,6 +3,7 @@
 #include "AddressManager.h"
 #include "AppException.h"
 #include "Assert.h"
+#include "LeasesSaver.h"
 #include "Listener.h"
 #include "LogItem.h"
 #include "LogManager.h"
@@ -26,7 +27,8 @@ DHCPServer::DHCPServer()
       messageProcessor(nullptr),
       settings(nullptr),
       transactionManager(nullptr),
-      logManager(nullptr)
+      logManager(nullptr),
+      leasesSaver(nullptr)
 {
     settings = new Settings();
     transactionManager = new TransactionManager();
@@ -36,6 +38,7 @@ DHCPServer::DHCPServer()
     messageProcessor = new MessageProcessor(addressManager, settings, transactionManager, logManager);
     listener = new Listener(messageProcessor, settings);
     messageProcessor->SetListener(listener);
+    leasesSaver = new LeasesSaver(addressManager);
     EnterDataDirectory();
 }
 
@@ -50,6 +53,7 @@ DHCPServer::~DHCPServer()
     {
         // Stop has stopped everything before it reports a log failure.
     }
+    delete leasesSaver;
     delete listener;
     delete messageProcessor;
     delete transactionManager;
@@ -84,6 +88,7 @@ void DHCPServer::Start()
             throw AppException(exception.GetCode());
         }
     }
+    leasesSaver->Start();
     running = true;
 }
 
@@ -91,6 +96,7 @@ void DHCPServer::Stop()
 {
     ZORVIK_ASSERT(running);
     listener->StopListening();
+    leasesSaver->Stop();
     // A log failure is reported only once the server has stopped completely.
     int logFailure = 0;
     if (settings->GetLoggingEnabled())

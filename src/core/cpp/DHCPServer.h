@@ -6,6 +6,7 @@
 #include <vector>
 
 class AddressManager;
+class LeasesSaver;
 class Listener;
 class LogManager;
 class MessageProcessor;
@@ -48,4 +49,6 @@ private:
     Settings* settings;
     TransactionManager* transactionManager;
     LogManager* logManager;
+    // Writes the lease list's changes while the server runs.
+    LeasesSaver* leasesSaver;
 };

@@ -9,7 +9,7 @@ constexpr std::uint32_t halfCircle = 0x80000000u;
 }
 
 LeaseList::LeaseList(AddressRuns& unexpiredAddresses)
-    : unexpiredAddresses(unexpiredAddresses), nextSequence(0), syncTime(Clock::Now32())
+    : unexpiredAddresses(unexpiredAddresses), nextSequence(0), syncTime(Clock::Now32()), changeCount(0)
 {
 }
 
@@ -34,6 +34,7 @@ std::vector<Lease> LeaseList::ToVector() const
 
 void LeaseList::Append(const Lease& lease)
 {
+    ++changeCount;
     const Sequence sequence = nextSequence++;
     Entry& entry = entries.insert(std::make_pair(sequence, Entry{lease, false})).first->second;
     byAddress[lease.GetIPAddress()].sequences.insert(sequence);
@@ -52,6 +53,7 @@ void LeaseList::Assign(const std::vector<Lease>& newLeases)
     byHardwareAddress.clear();
     byEndTime.clear();
     syncTime = Clock::Now32();
+    ++changeCount;
     for (const Lease& lease : newLeases)
         Append(lease);
 }
@@ -69,6 +71,7 @@ bool LeaseList::ExpireFirst(const IPv4Address& address)
     const std::optional<Sequence> first = FirstOf(address);
     if (!first)
         return false;
+    ++changeCount;
     Entry& entry = entries.find(*first)->second;
     byEndTime.erase({entry.lease.GetEndTime(), *first});
     entry.lease.Expire();
@@ -98,6 +101,11 @@ bool LeaseList::HasUnexpiredLease(const IPv4Address& address)
     Sync();
     const auto found = byAddress.find(address);
     return found != byAddress.end() && found->second.unexpired > 0;
+}
+
+std::uint64_t LeaseList::ChangeCount() const
+{
+    return changeCount;
 }
 
 void LeaseList::Sync()
@@ -141,6 +149,7 @@ void LeaseList::Erase(Sequence sequence)
         byHardwareAddress.erase(clientLeases);
     byEndTime.erase({lease.GetEndTime(), sequence});
     entries.erase(found);
+    ++changeCount;
 }
 
 void LeaseList::SetUnexpired(Entry& entry, bool unexpired)

@@ -36,6 +36,18 @@ public:
             function(entry.second.lease);
     }
 
+    // Calls function for at most count leases in list order, from the position given (0: the
+    // first lease); the position to go on from, none after the last lease. A position stays
+    // valid while the list changes: leases only ever join at the end.
+    template <typename Function>
+    std::optional<std::uint64_t> ForEachFrom(std::uint64_t position, std::size_t count, Function function) const
+    {
+        auto entry = entries.lower_bound(position);
+        for (; entry != entries.end() && count > 0; ++entry, --count)
+            function(entry->second.lease);
+        return entry == entries.end() ? std::nullopt : std::optional<std::uint64_t>(entry->first);
+    }
+
     void Append(const Lease& lease);
     void Assign(const std::vector<Lease>& newLeases);
     // The first lease of the address in list order; false when there is none.
@@ -47,6 +59,8 @@ public:
     const Lease* FindFirst(const HardwareAddress& hardwareAddress) const;
     bool HasUnexpiredLease(const IPv4Address& address);
     void Sync();
+    // Grows with every change of the list's content (not with the passing of time).
+    std::uint64_t ChangeCount() const;
 
 private:
     using Sequence = std::uint64_t;
@@ -79,4 +93,5 @@ private:
     std::set<std::pair<std::uint32_t, Sequence> > byEndTime;
     Sequence nextSequence;
     std::uint32_t syncTime;
+    std::uint64_t changeCount;
 };
