@@ -1,5 +1,7 @@
 // The program as a user runs it, in a process of its own on an X server of the test (Xvfb):
-// exit code 0 after the window is closed, 1 after a start-up failure.
+// exit code 0 after the window is closed or the session ends, 1 after a start-up failure.
+#include "DhcpTestClient.h"
+#include "NetNamespace.h"
 #include "TestFolders.h"
 
 #include <QDir>
@@ -10,9 +12,14 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -93,6 +100,70 @@ private:
     xcb_connection_t* connection;
     xcb_window_t root = XCB_WINDOW_NONE;
 };
+
+// The program started in a network namespace, killed at the latest when the object goes.
+class ProgramInNamespace
+{
+public:
+    ProgramInNamespace(const std::string& namespaceName, const std::vector<std::string>& argv,
+                       const std::string& outputFile)
+        : pid(StartProgramInNamespace(namespaceName, argv, outputFile))
+    {
+    }
+    ~ProgramInNamespace()
+    {
+        if (pid > 0)
+            StopProgram(pid, SIGKILL);
+    }
+    ProgramInNamespace(const ProgramInNamespace&) = delete;
+    ProgramInNamespace& operator=(const ProgramInNamespace&) = delete;
+
+    // Sends the signal and gives the program 20 s to end: its exit code, or nothing when it
+    // did not end by itself.
+    std::optional<int> EndBySignal(int signalNumber)
+    {
+        kill(pid, signalNumber);
+        QElapsedTimer timer;
+        timer.start();
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (timer.elapsed() > 20000)
+                return std::nullopt;
+            QTest::qWait(50);
+        }
+        pid = 0;
+        return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+    }
+
+private:
+    int pid;
+};
+
+// DISCOVER, OFFER, REQUEST, ACK, the DISCOVER repeated until the server answers; the address
+// acknowledged, empty when the exchange failed.
+QString ObtainLease(DhcpTestClient& client, const MacAddress& mac)
+{
+    std::optional<DhcpPacket> offer;
+    QElapsedTimer timer;
+    timer.start();
+    for (std::uint32_t xid = 0x5a100000; !offer && timer.elapsed() < 20000; ++xid)
+    {
+        client.Send(DhcpPacket::Make(1, xid, mac));
+        for (std::optional<DhcpPacket> reply; !offer && (reply = client.ReceivePacket(500));)
+            if (reply->xid == xid && reply->Type() == 2)
+                offer = reply;
+    }
+    if (!offer)
+        return {};
+    DhcpPacket request = DhcpPacket::Make(3, offer->xid, mac);
+    request.AddAddress(54, "10.77.0.1").AddAddress(50, OctetsToString(offer->yiaddr));
+    client.Send(request);
+    for (std::optional<DhcpPacket> reply; (reply = client.ReceivePacket(5000));)
+        if (reply->xid == request.xid && reply->Type() == 5)
+            return QString::fromStdString(OctetsToString(reply->yiaddr));
+    return {};
+}
 }
 
 class ProgramTest : public QObject
@@ -104,6 +175,8 @@ private slots:
     void cleanupTestCase();
     void exitCode_data();
     void exitCode();
+    void terminationSignal_data();
+    void terminationSignal();
 
 private:
     QProcess xvfb;
@@ -174,6 +247,54 @@ void ProgramTest::exitCode()
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), expectedCode);
+}
+
+void ProgramTest::terminationSignal_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// Root only: the server runs in a network namespace of the test.
+void ProgramTest::terminationSignal()
+{
+    QFETCH(int, signalNumber);
+    if (!NetNamespacePair::CanCreate())
+        QSKIP("needs root to make network namespaces");
+    TestFolders folders;
+    folders.Write("settings.cfg", "LicenseAgreementAccepted True\r\nPoolStartAddress 10.77.0.10\r\n"
+                                  "PoolEndAddress 10.77.0.12\r\nSubnetMask 255.255.0.0\r\nLoggingEnabled True\r\n");
+    NetNamespacePair network("10.77.0.1", 16);
+    std::unique_ptr<DhcpTestClient> client;
+    {
+        ScopedNetNamespace inClient(network.ClientNamespace());
+        client = std::make_unique<DhcpTestClient>(network.ClientInterface());
+    }
+
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", display);
+    ProgramInNamespace program(network.ServerNamespace(), {ZORVIK_PROGRAM_PATH, "-s"},
+                               folders.WorkFile("output.txt").toStdString());
+    qputenv("QT_QPA_PLATFORM", platform);
+
+    const MacAddress mac = {0x02, 0x5a, 0x76, 0x6b, 0x00, 0x07};
+    QCOMPARE(ObtainLease(*client, mac), QString("10.77.0.10"));
+    // Written when the server started: only the save at the end brings it back.
+    QVERIFY(QFile::remove(folders.WorkFile("settings.cfg")));
+
+    QCOMPARE(program.EndBySignal(signalNumber), std::optional<int>(0));
+    QVERIFY(folders.Read("settings.cfg").contains("PoolStartAddress 10.77.0.10\r\n"));
+    const QByteArray log = folders.Read("log.txt");
+    QVERIFY(log.contains(": DHCP ACK sent, client hardware address = 02:5a:76:6b:00:07"));
+    QVERIFY(log.endsWith(": Server stop\r\n"));
+    QFile leases(QDir(folders.Temp()).filePath("zorvik_leases_10.77.0.1.dat"));
+    QVERIFY(leases.open(QIODevice::ReadOnly));
+    const QByteArray stored = leases.readAll();
+    // The client's hardware address, then the address item 10.77.0.10 with a CR before each LF.
+    QVERIFY(stored.contains(QByteArray("\x02\x5a\x76\x6b\x00\x07\x04\x00\x00\x00\x0d\x0a\x4d\x00\x0d\x0a", 16)));
 }
 
 QTEST_MAIN(ProgramTest)

@@ -108,6 +108,13 @@ void MainWindow::StartServerIfStopped()
         on_pushButtonStartStop_clicked();
 }
 
+void MainWindow::Quit()
+{
+    // A window hidden in the tray ends no event loop by closing, so the loop is ended here.
+    if (close())
+        QCoreApplication::quit();
+}
+
 bool MainWindow::event(QEvent* e)
 {
     switch (e->type())
@@ -407,11 +414,7 @@ void MainWindow::CreateTrayIconMenu()
     connect(trayActionShowWindow, &QAction::triggered, this, &MainWindow::showWindowFromTray);
     connect(trayActionLog, &QAction::triggered, this, &MainWindow::on_actionLog_triggered);
     connect(trayActionStartStop, &QAction::triggered, this, &MainWindow::on_pushButtonStartStop_clicked);
-    // A window hidden in the tray ends no event loop by closing, so the loop is ended here.
-    connect(trayActionQuit, &QAction::triggered, this, [this] {
-        if (close())
-            QCoreApplication::quit();
-    });
+    connect(trayActionQuit, &QAction::triggered, this, &MainWindow::Quit);
     trayIconMenu->addAction(trayActionShowWindow);
     trayIconMenu->addAction(trayActionLog);
     trayIconMenu->addSeparator();

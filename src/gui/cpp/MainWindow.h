@@ -29,6 +29,8 @@ public:
     ~MainWindow() override;
 
     void StartServerIfStopped();
+    // "Zakończ": closes the window and ends the event loop, also while it is in the tray.
+    void Quit();
 
 protected:
     bool event(QEvent* e) override;

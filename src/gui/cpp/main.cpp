@@ -1,5 +1,6 @@
 #include "AppException.h"
 #include "MainWindow.h"
+#include "TerminationSignals.h"
 #include "Tools.h"
 
 #include <QApplication>
@@ -13,6 +14,22 @@ int main(int argc, char** argv)
     static_cast<void>(translator.load(QCoreApplication::applicationDirPath() + "/zorvik_en"));
     QCoreApplication::installTranslator(&translator);
 
+    // The end of the session, of the system or of the terminal ends the program as "Zakończ" does.
+    TerminationSignals terminationSignals;
+    MainWindow* runningWindow = nullptr;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, [&runningWindow] {
+        // A box open meanwhile (during the start-up too) is closed, so that nothing waits for it.
+        QWidget* closed = nullptr;
+        while (QWidget* box = QApplication::activeModalWidget())
+        {
+            if (box == closed || !box->close())
+                break;
+            closed = box;
+        }
+        if (runningWindow != nullptr)
+            runningWindow->Quit();
+    });
+
     int exitCode = 1;
     try
     {
@@ -22,7 +39,10 @@ int main(int argc, char** argv)
             window.setWindowState(Qt::WindowMinimized);
         if (Tools::ContainsArgument(argc, argv, "-s"))
             window.StartServerIfStopped();
-        exitCode = QApplication::exec();
+        runningWindow = &window;
+        // A signal during the start-up ends the program as soon as it stands.
+        exitCode = TerminationSignals::IsReceived() ? 0 : QApplication::exec();
+        runningWindow = nullptr;
     }
     catch (const AppException&)
     {
