@@ -18,3 +18,18 @@
             EXPECT_EQ(e.GetCode(), (expectedCode)) << #statement;                              \
         }                                                                                      \
     } while (false)
+
+// The code of the AppException that the call raises, 0 when it raises none.
+template <typename Call>
+int AppErrorCode(Call call)
+{
+    try
+    {
+        call();
+        return 0;
+    }
+    catch (const AppException& e)
+    {
+        return e.GetCode();
+    }
+}

@@ -2,9 +2,15 @@
 #include "ErrorCodes.h"
 #include "Settings.h"
 #include "TestFiles.h"
+#include "Tools.h"
 #include "TransactionManager.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -48,15 +54,8 @@ protected:
     // Loads the content and gives the code the load raised, 0 for none.
     int Load(const std::string& content)
     {
-        try
-        {
-            settings.Load(folder.Write("settings.cfg", content));
-            return 0;
-        }
-        catch (const AppException& e)
-        {
-            return e.GetCode();
-        }
+        const std::string fileName = folder.Write("settings.cfg", content);
+        return AppErrorCode([&] { settings.Load(fileName); });
     }
     void Reserve(unsigned char last, const IPv4Address& address)
     {
@@ -170,6 +169,66 @@ TEST_F(SettingsTest, DefaultsSaveAsNineteenLinesAndLoadBack)
     EXPECT_EQ(settings.GetPoolStartAddress(), IPv4Address(192, 168, 1, 240));
     EXPECT_EQ(settings.GetDNSAddress1(), IPv4Address(192, 168, 1, 1));
     EXPECT_TRUE(settings.GetLogEventEnabled(ServerStop));
+}
+
+TEST_F(SettingsTest, EveryKeyIsReadAndWrittenAsStored)
+{
+    const ScopedEnv temp("TEMP", folder.path.c_str());
+    const auto address = [](IPv4Address value) { return value.ToString(); };
+    const auto word = [](bool value) { return std::string(value ? "True" : "False"); };
+    const auto event = [&](int type) { return [&, type] { return word(settings.GetLogEventEnabled(type)); }; };
+    const struct
+    {
+        const char* key;
+        const char* value;
+        std::function<std::string()> loaded;
+        const char* expected;
+    } cases[] = {
+        {"PoolStartAddress", "10.0.0.11", [&] { return address(settings.GetPoolStartAddress()); }, "10.0.0.11"},
+        {"PoolEndAddress", "10.0.0.19", [&] { return address(settings.GetPoolEndAddress()); }, "10.0.0.19"},
+        {"SubnetMask", "255.255.0.0", [&] { return std::to_string(settings.GetSubnetMaskPrefixLength()); }, "16"},
+        {"DefaultGateway", "10.0.0.2", [&] { return address(settings.GetDefaultGateway()); }, "10.0.0.2"},
+        {"DNSAddress1", "10.0.0.3", [&] { return address(settings.GetDNSAddress1()); }, "10.0.0.3"},
+        {"DNSAddress2", "10.0.0.4", [&] { return address(settings.GetDNSAddress2()); }, "10.0.0.4"},
+        {"LeaseDuration", "7200", [&] { return std::to_string(settings.GetLeaseDuration()); }, "7200"},
+        {"PreferredListeningAddress", "10.0.0.1", [&] { return address(settings.GetPreferredListeningAddress()); },
+         "10.0.0.1"},
+        {"AdditionalOption", "4 192 168 1 100",
+         [&] {
+             const RawOption& option = settings.GetAdditionalOptions().at(0);
+             return option.GetCodeString() + "/" + option.GetDataString();
+         },
+         "4/192 168 1 100"},
+        {"AddressReservation", "00:11:22:33:44:5f 10.0.0.5",
+         [&] {
+             const AddressReservation reservation = manager.GetAddressReservation(0);
+             return reservation.GetHardwareAddress().ToString() + "/" + reservation.GetIPAddress().ToString();
+         },
+         "00:11:22:33:44:5f/10.0.0.5"},
+        {"LicenseAgreementAccepted", "True", [&] { return word(settings.GetLicenseAgreementAccepted()); }, "True"},
+        {"MinimizeToSystemTray", "True", [&] { return word(settings.GetMinimizeToSystemTray()); }, "True"},
+        {"LoggingEnabled", "True", [&] { return word(settings.GetLoggingEnabled()); }, "True"},
+        {"LogIgnoredDHCPMessages", "True", [&] { return word(settings.GetLogIgnoredDHCPMessages()); }, "True"},
+        {"LogFilePath", "\"/var/log/a b.txt\"", [&] { return settings.GetLogFilePath(); }, "/var/log/a b.txt"},
+        {"LogEvent_ServerStart", "False", event(ServerStart), "False"},
+        {"LogEvent_ServerStop", "False", event(ServerStop), "False"},
+        {"LogEvent_DHCPDiscoverReceived", "False", event(DHCPDiscoverReceived), "False"},
+        {"LogEvent_DHCPRequestReceived", "False", event(DHCPRequestReceived), "False"},
+        {"LogEvent_DHCPOfferSent", "False", event(DHCPOfferSent), "False"},
+        {"LogEvent_DHCPAckSent", "False", event(DHCPAckSent), "False"},
+        {"LogEvent_DHCPNakSent", "False", event(DHCPNakSent), "False"},
+        {"LogEvent_DHCPInformReceived", "False", event(DHCPInformReceived), "False"},
+        {"LogEvent_DHCPReleaseReceived", "False", event(DHCPReleaseReceived), "False"},
+    };
+    for (const auto& c : cases)
+    {
+        settings.SetDefaults();
+        const std::string line = std::string(c.key) + " " + c.value + "\r\n";
+        ASSERT_EQ(Load(minimalPool + line), 0) << line;
+        EXPECT_EQ(c.loaded(), c.expected) << line;
+        settings.Save(folder.Path("saved.cfg"));
+        EXPECT_NE(("\n" + TestFolder::Read(folder.Path("saved.cfg"))).find("\n" + line), std::string::npos) << line;
+    }
 }
 
 TEST_F(SettingsTest, EverySettingRoundTrips)
@@ -312,22 +371,37 @@ TEST_F(SettingsTest, RefusedReservationsAreBadLines)
 
 TEST_F(SettingsTest, FileWithoutAUsablePoolLoadsNothingButTheSwitches)
 {
-    settings.SetPoolEndAddress(IPv4Address(192, 168, 1, 250));
-    EXPECT_EQ(Load("PoolStartAddress 192.168.1.300\r\nPoolEndAddress 10.0.0.20\r\nSubnetMask 255.255.0.0\r\n"
-                   "DNSAddress1 10.0.0.1\r\nLoggingEnabled True\r\nLogFilePath x.txt\r\n"
-                   "AddressReservation 00:11:22:33:44:55 10.0.0.3\r\nAdditionalOption 4 1\r\n"),
-              30);
-    EXPECT_EQ(settings.GetPoolStartAddress(), IPv4Address(192, 168, 1, 240));
-    EXPECT_EQ(settings.GetPoolEndAddress(), IPv4Address(192, 168, 1, 250));
-    EXPECT_EQ(settings.GetSubnetMaskPrefixLength(), 24);
-    EXPECT_EQ(settings.GetDNSAddress1(), IPv4Address(192, 168, 1, 1));
-    EXPECT_TRUE(settings.GetAdditionalOptions().empty());
-    EXPECT_EQ(manager.GetAddressReservationsCount(), 0u);
-    EXPECT_TRUE(settings.GetLoggingEnabled());
-    EXPECT_EQ(settings.GetLogFilePath(), "x.txt");
-
-    EXPECT_EQ(Load("PoolStartAddress 0.0.0.0\r\nPoolEndAddress 10.0.0.20\r\nSubnetMask 255.255.0.0\r\n"), 30);
-    EXPECT_EQ(Load("PoolStartAddress 10.0.0.1\r\nPoolEndAddress 10.0.0.20\r\n"), 30);
+    const std::string start = "PoolStartAddress 10.0.0.10\r\n";
+    const std::string end = "PoolEndAddress 10.0.0.20\r\n";
+    const std::string mask = "SubnetMask 255.255.0.0\r\n";
+    const std::string rest = "DNSAddress1 10.0.0.1\r\nLeaseDuration 60\r\nLoggingEnabled True\r\n"
+                             "LogEvent_DHCPAckSent False\r\nLogFilePath x.txt\r\n"
+                             "AddressReservation 00:11:22:33:44:55 10.0.0.3\r\nAdditionalOption 4 1\r\n";
+    const std::string files[] = {
+        "PoolStartAddress 192.168.1.300\r\n" + end + mask + rest,
+        "PoolStartAddress 0.0.0.0\r\n" + end + mask + rest,
+        end + mask + rest,
+        start + mask + rest,
+        start + "PoolEndAddress 0.0.0.0\r\n" + mask + rest,
+        start + end + rest,
+    };
+    for (const std::string& file : files)
+    {
+        settings.SetDefaults();
+        settings.SetPoolEndAddress(IPv4Address(192, 168, 1, 250));
+        EXPECT_EQ(Load(file), 30) << file;
+        EXPECT_EQ(settings.GetPoolStartAddress(), IPv4Address(192, 168, 1, 240)) << file;
+        EXPECT_EQ(settings.GetPoolEndAddress(), IPv4Address(192, 168, 1, 250)) << file;
+        EXPECT_EQ(settings.GetSubnetMaskPrefixLength(), 24) << file;
+        EXPECT_EQ(settings.GetDNSAddress1(), IPv4Address(192, 168, 1, 1)) << file;
+        EXPECT_EQ(settings.GetLeaseDuration(), 3600) << file;
+        EXPECT_TRUE(settings.GetAdditionalOptions().empty()) << file;
+        EXPECT_EQ(manager.GetAddressReservationsCount(), 0u) << file;
+        // The switches and the path are stored as they are read.
+        EXPECT_TRUE(settings.GetLoggingEnabled()) << file;
+        EXPECT_FALSE(settings.GetLogEventEnabled(DHCPAckSent)) << file;
+        EXPECT_EQ(settings.GetLogFilePath(), "x.txt") << file;
+    }
 }
 
 TEST_F(SettingsTest, InvalidValuesRestoreTheDefaults)
