@@ -358,6 +358,19 @@ TEST_F(SettingsTest, LoadAppliesWhatTheFileSays)
     EXPECT_EQ(settings.GetLogFilePath(), "");
 }
 
+TEST_F(SettingsTest, APathWithControlCharactersStaysOnItsLine)
+{
+    settings.SetLogFilePath("/tmp/a.txt\r\nLoggingEnabled True");
+    settings.Save(folder.Path("settings.cfg"));
+    const std::string saved = TestFolder::Read(folder.Path("settings.cfg"));
+    EXPECT_EQ(Tools::CountCharacter(saved, '\n'), 19u);
+    EXPECT_NE(saved.find("\r\nLogFilePath \"/tmp/a.txtLoggingEnabled True\"\r\n"), std::string::npos);
+
+    EXPECT_EQ(Load(std::string(minimalPool) + "LogFilePath a\tb\rc\x1F.txt\r\n"), 0);
+    EXPECT_EQ(settings.GetLogFilePath(), "abc.txt");
+    EXPECT_FALSE(settings.GetLoggingEnabled());
+}
+
 TEST_F(SettingsTest, RefusedReservationsAreBadLines)
 {
     EXPECT_EQ(Load(std::string(minimalPool) + "AddressReservation 00:11:22:33:44:55 10.0.0.3\r\n"

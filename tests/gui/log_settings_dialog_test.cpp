@@ -34,6 +34,7 @@ private slots:
     void pathIsNormalised_data();
     void pathIsNormalised();
     void browseKeepsLettersAndAsksNothing();
+    void browsedNameWithALineBreakIsNormalised();
     void cancelledBrowseKeepsThePath();
 
 private:
@@ -146,6 +147,9 @@ void LogSettingsDialogTest::pathIsNormalised_data()
     QTest::newRow("forbidden characters") << "a\"b*c<d>e?f|g.txt" << "abcdefg.txt";
     QTest::newRow("only the first colon") << "C:/a:b.txt" << "C:/ab.txt";
     QTest::newRow("empty") << "" << "";
+    QTest::newRow("pasted with its line end") << "/var/log/a.txt\r\nLoggingEnabled False"
+                                              << "/var/log/a.txtLoggingEnabled False";
+    QTest::newRow("control characters") << "a\tb\x01" "c\x1F.txt" << "abc.txt";
     QTest::newRow("Polish letters") << QString::fromUtf8("/home/zażółć//log.txt")
                                     << QString::fromUtf8("/home/zażółć/log.txt");
 }
@@ -188,6 +192,22 @@ void LogSettingsDialogTest::browseKeepsLettersAndAsksNothing()
     QCOMPARE(PathField(dialog.get())->text(), existing.fileName());
     // Nothing is stored before OK.
     QCOMPARE(settings->GetLogFilePath(), std::string("/var/log/zorvik.txt"));
+}
+
+void LogSettingsDialogTest::browsedNameWithALineBreakIsNormalised()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile existing(folder.path() + "/a\nLoggingEnabled False.txt");
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    auto dialog = OpenDialog();
+    Browse(dialog.get(), [&](QFileDialog* fileDialog) {
+        fileDialog->selectFile(existing.fileName());
+        static_cast<QDialog*>(fileDialog)->accept();
+    });
+    QCOMPARE(PathField(dialog.get())->text(), folder.path() + "/aLoggingEnabled False.txt");
 }
 
 void LogSettingsDialogTest::cancelledBrowseKeepsThePath()

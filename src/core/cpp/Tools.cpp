@@ -259,7 +259,9 @@ std::string NormalizePath(const std::string& path)
                 normalized += '/';
             break;
         default:
-            normalized += c;
+            // Control characters, a line end among them, would split the settings file's line.
+            if (c < '\x01' || c > '\x1F')
+                normalized += c;
         }
     }
     return normalized;
