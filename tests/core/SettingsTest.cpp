@@ -300,6 +300,51 @@ TEST_F(SettingsTest, WriteFailureLeavesTheFormerFileWhole)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);  // no temporary file
 }
 
+TEST_F(SettingsTest, ASettingsFileThatIsNotARegularFileIsNotRead)
+{
+    const std::string fileName = folder.Path("settings.cfg");
+    const std::function<void()> makers[] = {
+        [&] { std::filesystem::create_directory(fileName); },
+        [&] { ASSERT_EQ(mkfifo(fileName.c_str(), 0600), 0); },
+        [&] { std::filesystem::create_symlink("/dev/zero", fileName); },
+    };
+    for (const auto& make : makers)
+    {
+        std::filesystem::remove_all(fileName);
+        make();
+        const auto type = std::filesystem::symlink_status(fileName).type();
+        settings.SetLeaseDuration(77);
+        EXPECT_EQ(AppErrorCode([&] { settings.Load(fileName); }), 39) << static_cast<int>(type);
+        EXPECT_EQ(settings.GetLeaseDuration(), 77);
+        EXPECT_EQ(std::filesystem::symlink_status(fileName).type(), type);
+    }
+}
+
+TEST_F(SettingsTest, ASettingsFileTheUserMayNotWriteIsLeftWhole)
+{
+    const std::string fileName = folder.Path("settings.cfg");
+    const std::string unixLines = "PoolStartAddress 10.0.0.10\nPoolEndAddress 10.0.0.20\nSubnetMask 255.255.255.0\n"
+                                  "LoggingEnabled True\n";
+    HandToUnprivilegedUser(folder.path);
+    for (const std::string& content : {std::string(defaultLines), unixLines})
+    {
+        folder.Write("settings.cfg", content);
+        HandToUnprivilegedUser(fileName);
+        chmod(fileName.c_str(), 0444);
+        settings.SetLeaseDuration(60);
+        EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { settings.Save(fileName); }); }), 41);
+        EXPECT_EQ(TestFolder::Read(fileName), content);
+    }
+    // Converting the line ends would write it: the load ends there and applies nothing.
+    EXPECT_EQ(RunAsUnprivilegedUser([&] {
+                  const int code = AppErrorCode([&] { settings.Load(fileName); });
+                  return settings.GetLoggingEnabled() ? 99 : code;
+              }),
+              41);
+    EXPECT_EQ(TestFolder::Read(fileName), unixLines);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+}
+
 TEST_F(SettingsTest, LoadsWithSomeBadLines)
 {
     const struct

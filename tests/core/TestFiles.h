@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 // Sets an environment variable for the life of the object, then puts the old value back.
@@ -104,3 +107,42 @@ public:
 private:
     std::filesystem::path startDirectory;
 };
+
+// The user "nobody": file modes bind it as they bind every normal user, whereas root passes
+// every permission test.
+constexpr uid_t unprivilegedUser = 65534;
+
+// Gives the file, folder or link to the unprivileged user when the test runs as root.
+inline void HandToUnprivilegedUser(const std::string& path)
+{
+    if (getuid() == 0 && lchown(path.c_str(), unprivilegedUser, unprivilegedUser) != 0)
+        ADD_FAILURE() << "cannot hand " << path << " over";
+}
+
+// Runs the call in a child process, as the unprivileged user when the test runs as root, and
+// gives what the call returned (0 to 99), or -1 when the child could not drop root or failed.
+inline int RunAsUnprivilegedUser(const std::function<int()>& call)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        int code = 100;
+        if (getuid() != 0 ||
+            (setgroups(0, nullptr) == 0 && setgid(unprivilegedUser) == 0 && setuid(unprivilegedUser) == 0))
+        {
+            try
+            {
+                code = call();
+            }
+            catch (...)
+            {
+                code = 101;
+            }
+        }
+        _exit(code);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) >= 100)
+        return -1;
+    return WEXITSTATUS(status);
+}

@@ -73,7 +73,7 @@ TEST_F(ToolsFilesTest, DetectEOLFromTheFirstLF)
     for (const auto& c : cases)
         EXPECT_EQ(Tools::DetectEOL(Write("f.txt", c.content)), c.style) << c.content.size();
     EXPECT_APP_ERROR(Tools::DetectEOL(folder + "/missing.txt"), 39);
-    EXPECT_APP_ERROR(Tools::DetectEOL(folder), 40);
+    EXPECT_APP_ERROR(Tools::DetectEOL(folder), 39);
 }
 
 TEST_F(ToolsFilesTest, ConvertsToWindowsLineEnds)
@@ -121,6 +121,35 @@ TEST_F(ToolsFilesTest, ReplacingAFileLeavesNoTraceAndDoesNotFollowLinks)
     EXPECT_APP_ERROR(Tools::ReplaceFileContent(folder + "/missing/x.txt", "x"), 41);
     EXPECT_APP_ERROR(Tools::ReplaceFileContent(folder, "x"), 41);
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(ToolsFilesTest, AFileTheUserMayNotWriteIsNotReplaced)
+{
+    HandToUnprivilegedUser(folder);
+    const std::string readOnly = Write("read-only.cfg", "a\nb\n");
+    const std::string writable = Write("writable.cfg", "old");
+    const std::string link = folder + "/link.cfg";
+    fs::create_symlink(readOnly, link);
+    for (const std::string& path : {readOnly, writable, link})
+        HandToUnprivilegedUser(path);
+    chmod(readOnly.c_str(), 0444);
+
+    EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { Tools::ConvertFileToWindowsEOL(readOnly); }); }),
+              41);
+    EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { Tools::ReplaceWritableFileContent(readOnly, "x"); }); }),
+              41);
+    EXPECT_EQ(Read(readOnly), "a\nb\n");
+    EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all, fs::perms(0444));
+
+    EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { Tools::ReplaceWritableFileContent(writable, "new"); }); }),
+              0);
+    EXPECT_EQ(Read(writable), "new");
+    // A link at the name is replaced; the read-only file it points to is not touched.
+    EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { Tools::ConvertFileToWindowsEOL(link); }); }), 0);
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(Read(link), "a\r\nb\r\n");
+    EXPECT_EQ(Read(readOnly), "a\nb\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
 }
 
 TEST_F(ToolsFilesTest, FilesAndFolders)

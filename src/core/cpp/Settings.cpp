@@ -340,7 +340,7 @@ std::string Settings::GetLogEventKey(int eventType)
 
 void Settings::Save(const std::string& fileName) const
 {
-    Tools::ReplaceFileContent(fileName, ToFileContent());
+    Tools::ReplaceWritableFileContent(fileName, ToFileContent());
 }
 
 void Settings::Save() const

@@ -4,8 +4,6 @@
 #include "Assert.h"
 #include "RegularFile.h"
 
-#include <cstdio>
-#include <memory>
 
 namespace
 {
@@ -13,18 +11,28 @@ namespace
 constexpr char CR = '\r';
 constexpr char LF = '\n';
 
-struct FileCloser
+EOLStyle DetectEOLOf(const std::string& content)
 {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+    const std::size_t lf = content.find(LF);
+    if (lf == std::string::npos)
+        return EOLUnknown;
+    return lf > 0 && content[lf - 1] == CR ? EOLWindows : EOLUnix;
+}
 
-File OpenForReading(const std::string& fileName)
+std::string WithEOL(const std::string& content, EOLStyle to)
 {
-    File file(std::fopen(fileName.c_str(), "rb"));
-    if (!file)
-        throw AppException(ErrorCannotOpenFile);
-    return file;
+    std::string converted;
+    converted.reserve(to == EOLWindows ? content.size() + Tools::CountCharacter(content, LF) : content.size());
+    for (std::size_t i = 0; i < content.size(); ++i)
+    {
+        const bool afterCR = i > 0 && content[i - 1] == CR;
+        if (content[i] == LF && to == EOLWindows && !afterCR)
+            converted += CR;
+        if (content[i] == LF && to == EOLUnix && afterCR)
+            converted.pop_back();
+        converted += content[i];
+    }
+    return converted;
 }
 
 constexpr std::uint32_t replacementCharacter = 0xFFFD;
@@ -173,22 +181,7 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 
 EOLStyle DetectEOL(const std::string& fileName)
 {
-    const File file = OpenForReading(fileName);
-    char block[512];
-    char previous = LF;  // an LF at the very start counts as a lone LF
-    std::size_t count;
-    while ((count = std::fread(block, 1, sizeof block, file.get())) > 0)
-    {
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            if (block[i] == LF)
-                return previous == CR ? EOLWindows : EOLUnix;
-            previous = block[i];
-        }
-    }
-    if (std::ferror(file.get()))
-        throw AppException(ErrorFileReading);
-    return EOLUnknown;
+    return DetectEOLOf(RegularFile::Read(fileName));
 }
 
 void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to)
@@ -196,30 +189,18 @@ void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to)
     ZORVIK_ASSERT(from != EOLUnknown && to != EOLUnknown);
     if (from == to)
         return;
-    const std::string content = RegularFile::Read(fileName);
-
-    std::string converted;
-    converted.reserve(to == EOLWindows ? content.size() + CountCharacter(content, LF) : content.size());
-    for (std::size_t i = 0; i < content.size(); ++i)
-    {
-        const bool afterCR = i > 0 && content[i - 1] == CR;
-        if (content[i] == LF && to == EOLWindows && !afterCR)
-            converted += CR;
-        if (content[i] == LF && to == EOLUnix && afterCR)
-            converted.pop_back();
-        converted += content[i];
-    }
-    ReplaceFileContent(fileName, converted);
+    ReplaceWritableFileContent(fileName, WithEOL(RegularFile::Read(fileName), to));
 }
 
 void ConvertFileToWindowsEOL(const std::string& fileName)
 {
-    switch (DetectEOL(fileName))
+    const std::string content = RegularFile::Read(fileName);
+    switch (DetectEOLOf(content))
     {
     case EOLUnknown:
         throw AppException(ErrorEOLStyle);
     case EOLUnix:
-        ConvertEOL(fileName, EOLUnix, EOLWindows);
+        ReplaceWritableFileContent(fileName, WithEOL(content, EOLWindows));
         break;
     case EOLWindows:
         break;

@@ -43,6 +43,8 @@ void ConvertFileToWindowsEOL(const std::string& fileName);
 // Writes a new file beside fileName and renames it over fileName, so a failure leaves the
 // old file whole and a symbolic link at that name is replaced, never followed. Raises 41.
 void ReplaceFileContent(const std::string& fileName, const std::string& content);
+// The same, but a file at that name that the user may not write raises 41 and stays whole.
+void ReplaceWritableFileContent(const std::string& fileName, const std::string& content);
 
 // Files, folders and paths.
 bool FileExists(const std::string& fileName);

@@ -27,12 +27,15 @@ private:
 
 std::string RegularFile::Read(const std::string& fileName)
 {
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
-    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A device is not even opened; the name may still change before the open, so the open
+    // does not block (a FIFO would wait for a writer) and what it opened is tested again.
+    struct stat status{};
+    if (stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        throw AppException(ErrorCannotOpenFile);
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         throw AppException(ErrorCannotOpenFile);
     const Descriptor file(fd);
-    struct stat status{};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         throw AppException(ErrorCannotOpenFile);
 

@@ -110,6 +110,17 @@ void ReplaceFileContent(const std::string& fileName, const std::string& content)
     }
 }
 
+void ReplaceWritableFileContent(const std::string& fileName, const std::string& content)
+{
+    // The kernel's own test for the effective user: mode bits, ACLs, read-only mounts and
+    // immutable files. A symbolic link is not tested: it is replaced, not written through.
+    struct stat status{};
+    if (lstat(fileName.c_str(), &status) == 0 && !S_ISLNK(status.st_mode) &&
+        faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0)
+        throw AppException(ErrorFileWriting);
+    ReplaceFileContent(fileName, content);
+}
+
 bool FileExists(const std::string& fileName)
 {
     struct stat status{};
