@@ -328,11 +328,12 @@ TEST_F(SettingsTest, ASettingsFileTheUserMayNotWriteIsLeftWhole)
     HandToUnprivilegedUser(folder.path);
     for (const std::string& content : {std::string(defaultLines), unixLines})
     {
+        std::filesystem::remove(fileName);
         folder.Write("settings.cfg", content);
         HandToUnprivilegedUser(fileName);
         chmod(fileName.c_str(), 0444);
         settings.SetLeaseDuration(60);
-        EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { settings.Save(fileName); }); }), 41);
+        EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { settings.Save(fileName); }), 41);
         EXPECT_EQ(TestFolder::Read(fileName), content);
     }
     // Converting the line ends would write it: the load ends there and applies nothing.

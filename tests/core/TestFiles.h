@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ErrorCodes.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -145,4 +147,11 @@ inline int RunAsUnprivilegedUser(const std::function<int()>& call)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) >= 100)
         return -1;
     return WEXITSTATUS(status);
+}
+
+// The code of the AppException that the call raises as the unprivileged user, 0 for none.
+template <typename Call>
+int AppErrorCodeAsUnprivilegedUser(Call call)
+{
+    return RunAsUnprivilegedUser([&] { return AppErrorCode(call); });
 }

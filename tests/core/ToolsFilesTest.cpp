@@ -134,18 +134,15 @@ TEST_F(ToolsFilesTest, AFileTheUserMayNotWriteIsNotReplaced)
         HandToUnprivilegedUser(path);
     chmod(readOnly.c_str(), 0444);
 
-    EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { Tools::ConvertFileToWindowsEOL(readOnly); }); }),
-              41);
-    EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { Tools::ReplaceWritableFileContent(readOnly, "x"); }); }),
-              41);
+    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ConvertFileToWindowsEOL(readOnly); }), 41);
+    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ReplaceWritableFileContent(readOnly, "x"); }), 41);
     EXPECT_EQ(Read(readOnly), "a\nb\n");
     EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all, fs::perms(0444));
 
-    EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { Tools::ReplaceWritableFileContent(writable, "new"); }); }),
-              0);
+    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ReplaceWritableFileContent(writable, "new"); }), 0);
     EXPECT_EQ(Read(writable), "new");
     // A link at the name is replaced; the read-only file it points to is not touched.
-    EXPECT_EQ(RunAsUnprivilegedUser([&] { return AppErrorCode([&] { Tools::ConvertFileToWindowsEOL(link); }); }), 0);
+    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ConvertFileToWindowsEOL(link); }), 0);
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(Read(link), "a\r\nb\r\n");
     EXPECT_EQ(Read(readOnly), "a\nb\n");
