@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -44,6 +45,8 @@ private:
     QPushButton* Button(QWidget* dialog, const char* name) { return dialog->findChild<QPushButton*>(name); }
     // Runs a file dialog from the browse button; action gets the open file dialog.
     void Browse(QWidget* dialog, std::function<void(QFileDialog*)> action);
+    // Chooses the file in the open file dialog as a user types its name.
+    static void Choose(QFileDialog* fileDialog, const QString& fileName);
 
     std::unique_ptr<Settings> settings;
 };
@@ -78,6 +81,15 @@ void LogSettingsDialogTest::Browse(QWidget* dialog, std::function<void(QFileDial
     });
     QTest::mouseClick(Button(dialog, "pushButtonBrowse"), Qt::LeftButton);
     QVERIFY(ran);
+}
+
+void LogSettingsDialogTest::Choose(QFileDialog* fileDialog, const QString& fileName)
+{
+    // Typed into the name field: selectFile leaves that field alone once it has the focus.
+    const QFileInfo file(fileName);
+    fileDialog->setDirectory(file.path());
+    fileDialog->findChild<QLineEdit*>("fileNameEdit")->setText(file.fileName());
+    static_cast<QDialog*>(fileDialog)->accept();
 }
 
 void LogSettingsDialogTest::loadShowsTheSettings()
@@ -185,8 +197,7 @@ void LogSettingsDialogTest::browseKeepsLettersAndAsksNothing()
         QCOMPARE(fileDialog->windowTitle(), QString("Wybierz plik logu"));
         QCOMPARE(fileDialog->nameFilters(), (QStringList{"Pliki tekstowe (*.txt)", "Wszystkie pliki (*)"}));
         QVERIFY(fileDialog->testOption(QFileDialog::DontConfirmOverwrite));
-        fileDialog->selectFile(existing.fileName());
-        static_cast<QDialog*>(fileDialog)->accept();
+        Choose(fileDialog, existing.fileName());
     });
     QCOMPARE(catcher.Count(), 0);
     QCOMPARE(PathField(dialog.get())->text(), existing.fileName());
@@ -203,10 +214,7 @@ void LogSettingsDialogTest::browsedNameWithALineBreakIsNormalised()
     existing.close();
 
     auto dialog = OpenDialog();
-    Browse(dialog.get(), [&](QFileDialog* fileDialog) {
-        fileDialog->selectFile(existing.fileName());
-        static_cast<QDialog*>(fileDialog)->accept();
-    });
+    Browse(dialog.get(), [&](QFileDialog* fileDialog) { Choose(fileDialog, existing.fileName()); });
     QCOMPARE(PathField(dialog.get())->text(), folder.path() + "/aLoggingEnabled False.txt");
 }
 
