@@ -4,7 +4,6 @@
 #include "Assert.h"
 #include "RegularFile.h"
 
-
 namespace
 {
 

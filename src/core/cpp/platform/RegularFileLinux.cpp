@@ -27,8 +27,8 @@ private:
 
 std::string RegularFile::Read(const std::string& fileName)
 {
-    // A device is not even opened; the name may still change before the open, so the open
-    // does not block (a FIFO would wait for a writer) and what it opened is tested again.
+    // Anything but a regular file is refused unopened. The name may change before the open,
+    // so the open does not block (a FIFO would wait for a writer) and is tested again.
     struct stat status{};
     if (stat(fileName.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         throw AppException(ErrorCannotOpenFile);
