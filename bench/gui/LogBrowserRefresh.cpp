@@ -1,4 +1,4 @@
-// A refresh of the log window that adds 100 items, with 1,000 and with 100,000 rows already
+// A refresh of the log window that adds 100 items, with 1,000, 100,000 and 400,000 rows already
 // shown. Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/bench_LogBrowserRefresh
 #include "HardwareAddress.h"
 #include "IPv4Address.h"
@@ -49,7 +49,7 @@ void BM_RefreshAdding100(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(state.range(0));
 }
 // A fixed, small number of refreshes, so the table keeps close to its starting size.
-BENCHMARK(BM_RefreshAdding100)->Arg(1000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshAdding100)->Arg(1000)->Arg(100000)->Arg(400000)->Iterations(20)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -85,7 +85,14 @@ void LogBrowserDialogTest::appendsEachItemOnce()
         QCOMPARE(TableTexts(table).at(row), Expected(items->at(row)));
     QCOMPARE(table->item(3, 2)->text(), QString());
     QCOMPARE(table->item(1, 1)->textAlignment(), int(Qt::AlignHCenter));
-    QVERIFY(table->rowHeight(3) > 0);
+    // Every row has the one-line height that sizing it to its contents gives.
+    for (int row = 1; row < 4; ++row)
+    {
+        const int height = table->rowHeight(row);
+        QVERIFY(height > 0);
+        table->resizeRowToContents(row);
+        QCOMPARE(table->rowHeight(row), height);
+    }
 
     auto* timer = dialog.findChild<QTimer*>();
     QVERIFY(timer != nullptr && timer->isActive());

@@ -81,8 +81,6 @@ void LogBrowserDialog::RefreshTable()
     }
     // Only the new rows are measured, so a refresh costs the same however long the log has grown.
     FitColumnsToNewRows(firstNewRow);
-    for (int row = firstNewRow; row < table->rowCount(); ++row)
-        table->resizeRowToContents(row);
     if (timer != nullptr)
         timer->start(timerInterval);
 }
@@ -91,10 +89,22 @@ void LogBrowserDialog::AppendNewItems()
 {
     const std::unique_ptr<std::vector<LogItem>> items(
         logManager->GetLogItems(static_cast<unsigned int>(lastShownLogItemIndex + 1)));
+    QTableWidget* table = ui->tableWidget;
     for (const LogItem& item : *items)
-        TableWidgetTools::AppendRow(ui->tableWidget, {FromCoreText(item.GetTime().ToString()),
-                                                      FromCoreText(item.GetEventTypeName()),
-                                                      FromCoreText(item.GetDetails())});
+    {
+        TableWidgetTools::AppendRow(table, {FromCoreText(item.GetTime().ToString()),
+                                            FromCoreText(item.GetEventTypeName()),
+                                            FromCoreText(item.GetDetails())});
+        // Rows are one line each (no word wrap): the first is sized to its contents, and its height
+        // becomes the default that every later row takes as it is inserted. Resizing each row
+        // instead would make the header place all its sections again, once per row.
+        QHeaderView* rows = table->verticalHeader();
+        if (rows->defaultSectionSize() == 0)
+        {
+            table->resizeRowToContents(0);
+            rows->setDefaultSectionSize(table->rowHeight(0));
+        }
+    }
     lastShownLogItemIndex += static_cast<int>(items->size());
 }
 
