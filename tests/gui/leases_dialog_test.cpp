@@ -30,6 +30,7 @@ class LeasesDialogTest : public QObject
 
 private slots:
     void remainingTimeRoundedAndExpiredHidden();
+    void refreshReusesTheRowsThatStay();
     void emptyTable();
     void textsInEnglish();
 };
@@ -67,6 +68,46 @@ void LeasesDialogTest::remainingTimeRoundedAndExpiredHidden()
     QCOMPARE(TableTexts(table).at(0), (QStringList{"00:1a:2b:3c:4d:02", "10.0.0.20", "0"}));
     QCOMPARE(TableTexts(table).at(1), (QStringList{"00:1a:2b:3c:4d:01", "10.0.0.50", "10"}));
     QVERIFY(timer->isActive());
+}
+
+void LeasesDialogTest::refreshReusesTheRowsThatStay()
+{
+    TestFolders folders;
+    FakeClock clock(1'700'000'000);
+    CoreObjects core;
+    core.addressManager.AddLease(HardwareAddress(std::string("00:1a:2b:3c:4d:01")), IPv4Address(10, 0, 0, 1), 100);
+    core.addressManager.AddLease(HardwareAddress(std::string("00:1a:2b:3c:4d:02")), IPv4Address(10, 0, 0, 2), 3);
+    core.addressManager.AddLease(HardwareAddress(), IPv4Address(10, 0, 0, 3), 200);
+    LeasesDialog dialog(&core.addressManager, nullptr);
+    auto* table = dialog.findChild<QTableWidget*>("tableWidget");
+    QVector<QTableWidgetItem*> shown;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            shown << table->item(row, column);
+
+    // The middle lease runs out and two come after the last: the rows move up into the same items,
+    // and only the new row gets new ones.
+    clock.Advance(5);
+    core.addressManager.AddLease(HardwareAddress(std::string("00:1a:2b:3c:4d:04")), IPv4Address(10, 0, 0, 4), 50);
+    core.addressManager.AddLease(HardwareAddress(std::string("00:1a:2b:3c:4d:05")), IPv4Address(10, 0, 0, 5), 60);
+    Refresh(dialog);
+    QCOMPARE(TableTexts(table), (QVector<QStringList>{{"00:1a:2b:3c:4d:01", "10.0.0.1", "95"},
+                                                      {"", "10.0.0.3", "195"},
+                                                      {"00:1a:2b:3c:4d:04", "10.0.0.4", "50"},
+                                                      {"00:1a:2b:3c:4d:05", "10.0.0.5", "60"}}));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(table->item(row, column), shown[row * 3 + column]);
+    QCOMPARE(table->item(3, 2)->textAlignment(), int(Qt::AlignHCenter));
+
+    // Only the lease without hardware address bytes is left: one row, its items the first row's,
+    // and the first column as narrow as its header.
+    clock.Advance(100);
+    Refresh(dialog);
+    QCOMPARE(TableTexts(table), (QVector<QStringList>{{"", "10.0.0.3", "95"}}));
+    QCOMPARE(table->item(0, 0), shown[0]);
+    QCOMPARE(table->columnWidth(0), table->horizontalHeader()->sectionSizeHint(0) + 20);
+    QCOMPARE(table->rowHeight(0), 20);
 }
 
 void LeasesDialogTest::emptyTable()

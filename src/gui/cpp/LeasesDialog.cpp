@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <vector>
+
 LeasesDialog::LeasesDialog(AddressManager* addressManager, QWidget* parent)
     : QDialog(parent),
       ui(new Ui_LeasesDialog),
@@ -66,19 +68,21 @@ void LeasesDialog::RefreshTable()
     if (timer != nullptr)
         timer->stop();
 
-    QTableWidget* table = ui->tableWidget;
-    TableWidgetTools::RemoveAllRows(table);
     const int step = static_cast<int>(remainingTimeStep);
-    for (const Lease& lease : addressManager->GetLeases())
+    const std::vector<Lease> leases = addressManager->GetLeases();
+    QVector<QStringList> rows;
+    rows.reserve(static_cast<qsizetype>(leases.size()));
+    for (const Lease& lease : leases)
     {
         const int remainingTime = lease.GetRemainingTime();
         if (remainingTime < 0)
             continue;
-        TableWidgetTools::AppendRow(table, {FromCoreText(lease.GetHardwareAddress().ToString()),
-                                            FromCoreText(lease.GetIPAddress().ToString()),
-                                            QString::number(remainingTime / step * step)});
+        rows.append({FromCoreText(lease.GetHardwareAddress().ToString()), FromCoreText(lease.GetIPAddress().ToString()),
+                     QString::number(remainingTime / step * step)});
     }
-    TableWidgetTools::FitColumns(table);
+    // The rows shown are reused, so a refresh costs in proportion to the leases.
+    TableWidgetTools::SetRows(ui->tableWidget, rows);
+    TableWidgetTools::FitColumns(ui->tableWidget);
 
     if (timer != nullptr)
         timer->start(timerInterval);

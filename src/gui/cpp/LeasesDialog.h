@@ -6,7 +6,7 @@ class AddressManager;
 class QTimer;
 class Ui_LeasesDialog;
 
-// The leases in force with the seconds they have left, rebuilt every five seconds.
+// The leases in force with the seconds they have left, refreshed every five seconds.
 class LeasesDialog : public QDialog
 {
     Q_OBJECT

@@ -8,6 +8,13 @@
 namespace
 {
 constexpr int columnMargin = 20;
+
+QTableWidgetItem* NewCentredItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignHCenter);
+    return item;
+}
 }
 
 namespace TableWidgetTools
@@ -30,11 +37,25 @@ void AppendRow(QTableWidget* table, const QStringList& texts)
     const int row = table->rowCount();
     table->insertRow(row);
     for (int column = 0; column < texts.size(); ++column)
-    {
-        auto* item = new QTableWidgetItem(texts[column]);
-        item->setTextAlignment(Qt::AlignHCenter);
-        table->setItem(row, column, item);
-    }
+        table->setItem(row, column, NewCentredItem(texts[column]));
+}
+
+void SetRows(QTableWidget* table, const QVector<QStringList>& rows)
+{
+    // Rows come and go only at the end, in one step each way, so the items that stay keep their
+    // places and the header places its sections once.
+    const int count = static_cast<int>(rows.size());
+    table->setRowCount(count);
+    for (int row = 0; row < count; ++row)
+        for (int column = 0; column < rows[row].size(); ++column)
+        {
+            const QString& text = rows[row][column];
+            QTableWidgetItem* item = table->item(row, column);
+            if (item == nullptr)
+                table->setItem(row, column, NewCentredItem(text));
+            else if (item->text() != text)
+                item->setText(text);
+        }
 }
 
 int GetSelectedRow(const QTableWidget* table)

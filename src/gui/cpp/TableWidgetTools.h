@@ -7,7 +7,7 @@
 
 class QTableWidget;
 
-// The common handling of the windows' tables: fixed headers, refills of centred items,
+// The common handling of the windows' tables: fixed headers, fills of centred items,
 // the selected row and the 8-bit text of a cell.
 namespace TableWidgetTools
 {
@@ -17,6 +17,9 @@ void SetupHeaders(QTableWidget* table, const QStringList& labels);
 void RemoveAllRows(QTableWidget* table);
 // Appends a row of new items, one per text, each centred horizontally.
 void AppendRow(QTableWidget* table, const QStringList& texts);
+// Makes the table hold these rows: the items of the rows already there are kept and given the
+// new texts, rows beyond are removed, and missing rows get new centred items.
+void SetRows(QTableWidget* table, const QVector<QStringList>& rows);
 // The row of the first item in the table's list of selected items; -1 when none is selected.
 int GetSelectedRow(const QTableWidget* table);
 // The display text of a cell as Latin-1 (other characters become '?'); empty for a missing item.
