@@ -3,6 +3,7 @@
 // QT_QPA_PLATFORM=offscreen build/bench/bench_LeasesRefresh
 #include "AddressManager.h"
 #include "Clock.h"
+#include "GuiBenchMain.h"
 #include "HardwareAddress.h"
 #include "IPv4Address.h"
 #include "LeasesDialog.h"
@@ -13,8 +14,6 @@
 #include <QDir>
 #include <QMetaObject>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
@@ -80,13 +79,4 @@ void BM_RefreshLeases(benchmark::State& state)
 BENCHMARK(BM_RefreshLeases)->Arg(5000)->Arg(50000)->Iterations(10)->Unit(benchmark::kMillisecond);
 }
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZORVIK_GUI_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 // A refresh of the log window that adds 100 items, with 1,000, 100,000 and 400,000 rows already
 // shown. Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/bench_LogBrowserRefresh
+#include "GuiBenchMain.h"
 #include "HardwareAddress.h"
 #include "IPv4Address.h"
 #include "LogBrowserDialog.h"
@@ -9,8 +10,6 @@
 
 #include <QApplication>
 #include <QMetaObject>
-
-#include <benchmark/benchmark.h>
 
 namespace
 {
@@ -52,13 +51,4 @@ void BM_RefreshAdding100(benchmark::State& state)
 BENCHMARK(BM_RefreshAdding100)->Arg(1000)->Arg(100000)->Arg(400000)->Iterations(20)->Unit(benchmark::kMillisecond);
 }
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZORVIK_GUI_BENCHMARK_MAIN()
