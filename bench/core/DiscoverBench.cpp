@@ -2,12 +2,14 @@
 // the address and opening the exchange, as the message processing does them. The oldest
 // exchange is closed after each, so the number open stays the same.
 #include "AddressManager.h"
+#include "Clock.h"
 #include "Settings.h"
 #include "TransactionManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <deque>
+#include <memory>
 
 namespace
 {
@@ -54,6 +56,40 @@ void BM_DiscoverOfNewClient(benchmark::State& state)
     state.counters["open"] = static_cast<double>(open.size());
 }
 BENCHMARK(BM_DiscoverOfNewClient)->Arg(10)->Arg(20000);
+
+std::time_t benchNow = 1300000000;
+std::time_t BenchClock()
+{
+    return benchNow;
+}
+
+// One sweep of `open` exchanges of which the older half has been idle past the timeout, as when
+// DISCOVERs come at a steady rate and nobody takes the offers.
+void BM_SweepOfExpiredExchanges(benchmark::State& state)
+{
+    const auto openCount = static_cast<std::uint32_t>(state.range(0));
+    Clock::SetSource(&BenchClock);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        benchNow = 1300000000;
+        auto transactions = std::make_unique<TransactionManager>();
+        for (std::uint32_t i = 0; i < openCount; ++i)
+        {
+            benchNow = 1300000000 + (i < openCount / 2 ? 0 : 3);
+            transactions->AddTransaction(static_cast<int>(i), IPv4Address::FromValue(0x0a000001 + i),
+                                         ClientIdentifier(Client(i)));
+        }
+        benchNow = 1300000000 + 4;
+        state.ResumeTiming();
+        transactions->RemoveExpiredTransactions();
+        state.PauseTiming();
+        transactions.reset();
+        state.ResumeTiming();
+    }
+    Clock::SetSource(nullptr);
+}
+BENCHMARK(BM_SweepOfExpiredExchanges)->Arg(48000)->Iterations(20)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

@@ -41,9 +41,14 @@ void TransactionManager::RemoveTransaction(int id)
 {
     const auto found = transactions.find(id);
     ZORVIK_ASSERT(found != transactions.end());
-    ReleaseOffered(found->second->GetOfferedAddress());
-    clients.Remove(found->second->GetClientIdentifier());
-    transactions.erase(found);
+    Remove(found);
+}
+
+void TransactionManager::Remove(Table::iterator entry)
+{
+    ReleaseOffered(entry->second->GetOfferedAddress());
+    clients.Remove(entry->second->GetClientIdentifier());
+    transactions.erase(entry);
 }
 
 bool TransactionManager::IsAddressOffered(const IPv4Address& address) const
@@ -71,12 +76,12 @@ void TransactionManager::RemoveExpiredTransactions()
     const std::time_t now = Clock::Now();
     if (SecondsBetween(lastSweepTime, now) <= sweepInterval)
         return;
-    std::vector<int> expired;
-    for (const auto& entry : transactions)
-        if (SecondsBetween(entry.second->GetLastMessageTime(), now) > transactionTimeout)
-            expired.push_back(entry.first);
-    for (const int id : expired)
-        RemoveTransaction(id);
+    std::vector<Table::iterator> expired;
+    for (auto entry = transactions.begin(); entry != transactions.end(); ++entry)
+        if (SecondsBetween(entry->second->GetLastMessageTime(), now) > transactionTimeout)
+            expired.push_back(entry);
+    for (const auto entry : expired)
+        Remove(entry);
     lastSweepTime = Clock::Now();
 }
 

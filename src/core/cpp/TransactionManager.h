@@ -39,10 +39,13 @@ public:
     void ShareOfferedAddresses(const std::shared_ptr<AddressRuns>& runs);
 
 private:
+    using Table = std::map<int, std::unique_ptr<Transaction> >;
+
+    void Remove(Table::iterator entry);
     void HoldOffered(const IPv4Address& address);
     void ReleaseOffered(const IPv4Address& address);
 
-    std::map<int, std::unique_ptr<Transaction> > transactions;
+    Table transactions;
     // How many open transactions offer each address, and the client identifiers of all.
     std::unordered_map<std::uint32_t, unsigned int> offeredAddresses;
     ClientIdentifierIndex clients;

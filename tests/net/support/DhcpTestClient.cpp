@@ -193,6 +193,12 @@ DhcpTestClient::~DhcpTestClient()
     close(fd);
 }
 
+void DhcpTestClient::SetReceiveBufferSize(int bytes)
+{
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        Fail("receive buffer size");
+}
+
 void DhcpTestClient::SendBytes(const std::vector<std::uint8_t>& bytes, const std::string& destination)
 {
     sockaddr_in to{};
@@ -226,9 +232,9 @@ std::optional<ReceivedDatagram> DhcpTestClient::Receive(int timeoutMilliseconds)
             return std::nullopt;
 
         ReceivedDatagram datagram;
-        datagram.bytes.resize(65536);
+        std::uint8_t bytes[65536];
         sockaddr_in from{};
-        iovec buffer{datagram.bytes.data(), datagram.bytes.size()};
+        iovec buffer{bytes, sizeof bytes};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
         msghdr message{};
         message.msg_name = &from;
@@ -240,7 +246,7 @@ std::optional<ReceivedDatagram> DhcpTestClient::Receive(int timeoutMilliseconds)
         const ssize_t length = recvmsg(fd, &message, 0);
         if (length < 0)
             Fail("recvmsg");
-        datagram.bytes.resize(static_cast<std::size_t>(length));
+        datagram.bytes.assign(bytes, bytes + length);
         char text[INET_ADDRSTRLEN];
         datagram.source = inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
         datagram.sourcePort = ntohs(from.sin_port);

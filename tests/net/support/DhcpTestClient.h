@@ -75,6 +75,9 @@ public:
     DhcpTestClient(const DhcpTestClient&) = delete;
     DhcpTestClient& operator=(const DhcpTestClient&) = delete;
 
+    // Room for a burst of replies while the reading thread is busy; needs root.
+    void SetReceiveBufferSize(int bytes);
+
     void SendBytes(const std::vector<std::uint8_t>& bytes, const std::string& destination = "255.255.255.255");
     void Send(const DhcpPacket& packet, const std::string& destination = "255.255.255.255");
     // The next datagram, or nothing after timeoutMilliseconds.

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,7 +32,7 @@ void CloseDescriptor(int& descriptor)
 }
 }
 
-UdpSocket::UdpSocket() : socketDescriptor(-1), wakeDescriptor(-1), interfaceIndex(0)
+UdpSocket::UdpSocket() : socketDescriptor(-1), interfaceIndex(0), woken(false)
 {
 }
 
@@ -47,7 +45,6 @@ bool UdpSocket::Open(const std::string& interfaceName, unsigned short port)
 {
     Close();
     socketDescriptor = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     interfaceIndex = if_nametoindex(interfaceName.c_str());
 
     sockaddr_in local{};
@@ -57,7 +54,7 @@ bool UdpSocket::Open(const std::string& interfaceName, unsigned short port)
     const int on = 1;
     // No SO_REUSEADDR: a port that another program holds must make the bind fail.
     const bool opened =
-        socketDescriptor >= 0 && wakeDescriptor >= 0 && interfaceIndex != 0 &&
+        socketDescriptor >= 0 && interfaceIndex != 0 &&
         setsockopt(socketDescriptor, SOL_SOCKET, SO_BINDTODEVICE, interfaceName.c_str(),
                    static_cast<socklen_t>(interfaceName.size())) == 0 &&
         bind(socketDescriptor, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&
@@ -70,28 +67,20 @@ bool UdpSocket::Open(const std::string& interfaceName, unsigned short port)
 void UdpSocket::Close()
 {
     CloseDescriptor(socketDescriptor);
-    CloseDescriptor(wakeDescriptor);
     interfaceIndex = 0;
+    woken = false;
 }
 
 UdpSocket::ReceiveResult UdpSocket::Receive(unsigned char* buffer, std::size_t size, std::size_t& length)
 {
     for (;;)
     {
-        pollfd waiting[2] = {{wakeDescriptor, POLLIN, 0}, {socketDescriptor, POLLIN, 0}};
-        if (poll(waiting, 2, -1) < 0)
-        {
-            if (IsTransient(errno))
-                continue;
-            return ReceiveResult::Failed;
-        }
-        if (waiting[0].revents != 0)
+        if (woken)
             return ReceiveResult::Woken;
-        if ((waiting[1].revents & POLLNVAL) != 0)
-            return ReceiveResult::Failed;
-
-        // A pending socket error (POLLERR) comes out of recv as well, to be judged below.
-        const ssize_t received = recv(socketDescriptor, buffer, size, MSG_DONTWAIT);
+        // After Wake's shutdown, recv no longer blocks: it returns 0 once the queue is empty.
+        const ssize_t received = recv(socketDescriptor, buffer, size, 0);
+        if (received == 0 && woken)
+            return ReceiveResult::Woken;
         if (received >= 0)
         {
             length = static_cast<std::size_t>(received);
@@ -104,9 +93,9 @@ UdpSocket::ReceiveResult UdpSocket::Receive(unsigned char* buffer, std::size_t s
 
 void UdpSocket::Wake()
 {
-    const std::uint64_t one = 1;
-    // A full counter still leaves the descriptor readable, which is all Receive needs.
-    [[maybe_unused]] const ssize_t written = write(wakeDescriptor, &one, sizeof one);
+    woken = true;
+    // On an unconnected UDP socket this reports ENOTCONN, yet it takes effect and wakes recv.
+    shutdown(socketDescriptor, SHUT_RD);
 }
 
 long UdpSocket::SendTo(const unsigned char* data, std::size_t length, const IPv4Address& source,

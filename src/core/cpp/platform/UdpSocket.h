@@ -2,6 +2,7 @@
 
 #include "IPv4Address.h"
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -41,6 +42,6 @@ public:
 
 private:
     int socketDescriptor;
-    int wakeDescriptor;
     unsigned int interfaceIndex;
+    std::atomic<bool> woken;
 };
