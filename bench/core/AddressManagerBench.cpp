@@ -1,5 +1,6 @@
 // Choosing and leasing an address for a new client, and the leases file, at two sizes each.
 #include "AddressManager.h"
+#include "BenchClients.h"
 #include "Settings.h"
 #include "TransactionManager.h"
 
@@ -13,14 +14,6 @@
 
 namespace
 {
-HardwareAddress Client(std::uint32_t number)
-{
-    const unsigned char bytes[] = {0x02, 0x00, static_cast<unsigned char>(number >> 24),
-                                   static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 8),
-                                   static_cast<unsigned char>(number)};
-    return HardwareAddress(bytes, 6, Ethernet10Mb);
-}
-
 // A pool of 10.0.0.1 up to the end of the subnet holding `count` leases of distinct clients:
 // every third lease has run out, so the pool has gaps below its highest lease.
 class Pool
@@ -35,13 +28,13 @@ public:
         IPv4Address address(10, 0, 0, 1);
         for (int i = 0; i < count; ++i, address += 1)
         {
-            manager.AddLease(Client(i), address, 3600);
+            manager.AddLease(BenchClient(i), address, 3600);
             if (i % 3 == 2)
                 manager.ReleaseAddress(address);
         }
         // The expired ones are taken again by the new clients below; fill them first.
         for (int i = 0; i < count / 3; ++i)
-            manager.AddLease(Client(count + i), manager.FindFreeAddress(), 3600);
+            manager.AddLease(BenchClient(count + i), manager.FindFreeAddress(), 3600);
     }
 
     Settings settings;
@@ -58,7 +51,7 @@ void BM_ChooseOfferAddressAndAddLease(benchmark::State& state)
     std::uint32_t client = 0x01000000;
     for (auto _ : state)
     {
-        discover.SetClientHardwareAddress(Client(client++));
+        discover.SetClientHardwareAddress(BenchClient(client++));
         const IPv4Address offered = pool.manager.ChooseOfferAddress(&discover);
         pool.manager.AddLease(discover.GetClientHardwareAddress(), offered, 3600);
         // Back to the same number of leases for the next round.

@@ -2,6 +2,7 @@
 // the address and opening the exchange, as the message processing does them. The oldest
 // exchange is closed after each, so the number open stays the same.
 #include "AddressManager.h"
+#include "BenchClients.h"
 #include "Clock.h"
 #include "Settings.h"
 #include "TransactionManager.h"
@@ -13,14 +14,6 @@
 
 namespace
 {
-HardwareAddress Client(std::uint32_t number)
-{
-    const unsigned char bytes[] = {0x02, 0x00, static_cast<unsigned char>(number >> 24),
-                                   static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 8),
-                                   static_cast<unsigned char>(number)};
-    return HardwareAddress(bytes, 6, Ethernet10Mb);
-}
-
 void BM_DiscoverOfNewClient(benchmark::State& state)
 {
     const auto openCount = static_cast<std::uint32_t>(state.range(0));
@@ -36,7 +29,7 @@ void BM_DiscoverOfNewClient(benchmark::State& state)
     std::deque<int> open;
     std::uint32_t client = 0;
     const auto handle = [&]() {
-        discover.SetClientHardwareAddress(Client(client));
+        discover.SetClientHardwareAddress(BenchClient(client));
         const int id = static_cast<int>(0x10000000 + client++);
         const ClientIdentifier identifier = discover.GetClientIdentifier();
         if (transactions.TransactionExistsForClient(identifier) || transactions.TransactionExists(id))
@@ -78,7 +71,7 @@ void BM_SweepOfExpiredExchanges(benchmark::State& state)
         {
             benchNow = 1300000000 + (i < openCount / 2 ? 0 : 3);
             transactions->AddTransaction(static_cast<int>(i), IPv4Address::FromValue(0x0a000001 + i),
-                                         ClientIdentifier(Client(i)));
+                                         ClientIdentifier(BenchClient(i)));
         }
         benchNow = 1300000000 + 4;
         state.ResumeTiming();

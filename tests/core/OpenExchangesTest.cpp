@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <vector>
@@ -55,31 +56,19 @@ public:
 
     bool IsDuplicate(const ClientIdentifier& client, int id) const
     {
-        for (const OpenExchange& exchange : exchanges)
-            if (exchange.client == client || exchange.id == id)
-                return true;
-        return false;
+        return Any([&](const OpenExchange& exchange) { return exchange.client == client || exchange.id == id; });
     }
     bool IsOffered(const IPv4Address& address) const
     {
-        for (const OpenExchange& exchange : exchanges)
-            if (exchange.offered == address)
-                return true;
-        return false;
+        return Any([&](const OpenExchange& exchange) { return exchange.offered == address; });
     }
     bool IsOpen(int id) const
     {
-        for (const OpenExchange& exchange : exchanges)
-            if (exchange.id == id)
-                return true;
-        return false;
+        return Any([&](const OpenExchange& exchange) { return exchange.id == id; });
     }
     bool HasOpenExchange(const ClientIdentifier& client) const
     {
-        for (const OpenExchange& exchange : exchanges)
-            if (exchange.client == client)
-                return true;
-        return false;
+        return Any([&](const OpenExchange& exchange) { return exchange.client == client; });
     }
 
     // Nothing when no address is left.
@@ -132,6 +121,11 @@ public:
     std::time_t lastSweep = startTime;
 
 private:
+    template <typename Predicate>
+    bool Any(Predicate predicate) const
+    {
+        return std::any_of(exchanges.begin(), exchanges.end(), predicate);
+    }
     static bool InPool(const IPv4Address& address) { return poolStart <= address && address <= poolEnd; }
 
     std::optional<IPv4Address> ReservedFor(const HardwareAddress& client) const

@@ -11,7 +11,6 @@ std::int32_t SecondsBetween(std::time_t earlier, std::time_t later)
 {
     return Clock::Difference(static_cast<std::uint32_t>(later), static_cast<std::uint32_t>(earlier));
 }
-
 }
 
 TransactionManager::TransactionManager() : transactionTimeout(3), sweepInterval(1), lastSweepTime(Clock::Now()) {}
