@@ -2,6 +2,9 @@
 
 #include "Assert.h"
 
+#include <iterator>
+#include <utility>
+
 void AddressRuns::Add(const IPv4Address& address)
 {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -9,24 +12,28 @@ void AddressRuns::Add(const IPv4Address& address)
     if (holders[value]++ > 0)
         return;
 
-    std::uint32_t first = value;
-    std::uint32_t last = value;
+    // Runs are widened or moved in place where they can be, so that most changes allocate nothing.
     const auto next = runs.upper_bound(value);
+    const bool joinsNext = next != runs.end() && static_cast<std::uint64_t>(value) + 1 == next->first;
     if (next != runs.begin())
     {
         const auto previous = std::prev(next);
         if (static_cast<std::uint64_t>(previous->second) + 1 == value)
         {
-            first = previous->first;
-            runs.erase(previous);
+            previous->second = joinsNext ? next->second : value;
+            if (joinsNext)
+                runs.erase(next);
+            return;
         }
     }
-    if (next != runs.end() && static_cast<std::uint64_t>(value) + 1 == next->first)
+    if (joinsNext)
     {
-        last = next->second;
-        runs.erase(next);
+        auto node = runs.extract(next);
+        node.key() = value;
+        runs.insert(std::move(node));
+        return;
     }
-    runs.emplace(first, last);
+    runs.emplace(value, value);
 }
 
 void AddressRuns::Remove(const IPv4Address& address)
@@ -43,11 +50,22 @@ void AddressRuns::Remove(const IPv4Address& address)
     const std::uint32_t first = run->first;
     const std::uint32_t last = run->second;
     ZORVIK_ASSERT(first <= value && value <= last);
-    runs.erase(run);
     if (first < value)
-        runs.emplace(first, value - 1);
-    if (value < last)
-        runs.emplace(value + 1, last);
+    {
+        run->second = value - 1;
+        if (value < last)
+            runs.emplace_hint(std::next(run), value + 1, last);
+    }
+    else if (value < last)
+    {
+        auto node = runs.extract(run);
+        node.key() = value + 1;
+        runs.insert(std::move(node));
+    }
+    else
+    {
+        runs.erase(run);
+    }
 }
 
 bool AddressRuns::Contains(const IPv4Address& address) const

@@ -2,7 +2,6 @@
 
 #include "Assert.h"
 
-#include <utility>
 
 namespace
 {
@@ -14,12 +13,22 @@ std::string BytesOf(const ClientIdentifier& clientIdentifier)
     return bytes;
 }
 
+bool SameBytes(const std::string& bytes, const ClientIdentifier& clientIdentifier)
+{
+    if (bytes.size() != clientIdentifier.GetLength())
+        return false;
+    for (unsigned char i = 0; i < clientIdentifier.GetLength(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) != clientIdentifier[i])
+            return false;
+    return true;
+}
+
 // FNV-1a, then mixed so that the low bits, which pick the slot, depend on every byte.
-std::uint32_t HashOf(const std::string& bytes)
+std::uint32_t HashOf(const ClientIdentifier& clientIdentifier)
 {
     std::uint64_t hash = 14695981039346656037ull;
-    for (const char byte : bytes)
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    for (unsigned char i = 0; i < clientIdentifier.GetLength(); ++i)
+        hash = (hash ^ clientIdentifier[i]) * 1099511628211ull;
     hash ^= hash >> 33;
     hash *= 0xff51afd7ed558ccdull;
     hash ^= hash >> 33;
@@ -32,22 +41,21 @@ void ClientIdentifierIndex::Add(const ClientIdentifier& clientIdentifier)
     // At most three quarters full, so probe runs stay short.
     if (4 * (used + 1) > 3 * table.size())
         Grow();
-    std::string bytes = BytesOf(clientIdentifier);
-    const std::uint32_t hash = HashOf(bytes);
-    Slot& slot = table[Find(hash, bytes)];
+    const std::uint32_t hash = HashOf(clientIdentifier);
+    Slot& slot = table[Find(hash, clientIdentifier)];
     if (slot.count++ > 0)
         return;
     slot.hash = hash;
     if (freeKeys.empty())
     {
         slot.key = static_cast<std::uint32_t>(keys.size());
-        keys.push_back(std::move(bytes));
+        keys.push_back(BytesOf(clientIdentifier));
     }
     else
     {
         slot.key = freeKeys.back();
         freeKeys.pop_back();
-        keys[slot.key] = std::move(bytes);
+        keys[slot.key] = BytesOf(clientIdentifier);
     }
     ++used;
 }
@@ -55,8 +63,7 @@ void ClientIdentifierIndex::Add(const ClientIdentifier& clientIdentifier)
 void ClientIdentifierIndex::Remove(const ClientIdentifier& clientIdentifier)
 {
     ZORVIK_ASSERT(!table.empty());
-    const std::string bytes = BytesOf(clientIdentifier);
-    std::size_t hole = Find(HashOf(bytes), bytes);
+    std::size_t hole = Find(HashOf(clientIdentifier), clientIdentifier);
     ZORVIK_ASSERT(table[hole].count > 0);
     if (--table[hole].count > 0)
         return;
@@ -83,15 +90,14 @@ bool ClientIdentifierIndex::Contains(const ClientIdentifier& clientIdentifier) c
 {
     if (table.empty())
         return false;
-    const std::string bytes = BytesOf(clientIdentifier);
-    return table[Find(HashOf(bytes), bytes)].count > 0;
+    return table[Find(HashOf(clientIdentifier), clientIdentifier)].count > 0;
 }
 
-std::size_t ClientIdentifierIndex::Find(std::uint32_t hash, const std::string& bytes) const
+std::size_t ClientIdentifierIndex::Find(std::uint32_t hash, const ClientIdentifier& clientIdentifier) const
 {
     const std::size_t mask = table.size() - 1;
     std::size_t index = hash & mask;
-    while (table[index].count > 0 && (table[index].hash != hash || keys[table[index].key] != bytes))
+    while (table[index].count > 0 && (table[index].hash != hash || !SameBytes(keys[table[index].key], clientIdentifier)))
         index = (index + 1) & mask;
     return index;
 }

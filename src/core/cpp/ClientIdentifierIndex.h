@@ -27,7 +27,7 @@ private:
     };
 
     // The slot holding the identifier, or the empty slot where it would go.
-    std::size_t Find(std::uint32_t hash, const std::string& bytes) const;
+    std::size_t Find(std::uint32_t hash, const ClientIdentifier& clientIdentifier) const;
     void Grow();
 
     std::vector<Slot> table;
