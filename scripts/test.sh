@@ -21,7 +21,7 @@ if CC=clang CXX=clang++ cmake -S "$root" -B "$san" -G Ninja -DCMAKE_BUILD_TYPE=D
      -DZORVIK_SANITIZE=ON -DZORVIK_GUI=OFF -DZORVIK_BENCH=OFF >/dev/null &&
    cmake --build "$san" -j"$jobs" --target core_tests; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$san" -L core -j"$jobs" --output-on-failure
+    ctest --test-dir "$san" -L core -j"$jobs" --output-on-failure --timeout 600
   result $? "sanitized unit tests"
 else
   result 1 "sanitized build"

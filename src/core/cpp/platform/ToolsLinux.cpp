@@ -87,6 +87,18 @@ int CreateTemporaryFile(const std::string& fileName, std::string& temporaryName)
     }
     return -1;
 }
+
+// Makes a rename in the folder of fileName reach the disk; the file itself is already synced.
+void SyncFolderOf(const std::string& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : fileName.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
 }
 
 namespace Tools
@@ -108,6 +120,8 @@ void ReplaceFileContent(const std::string& fileName, const std::string& content)
         unlink(temporaryName.c_str());
         throw AppException(ErrorFileWriting);
     }
+    // The new file is in place; a folder that cannot be synced does not undo that.
+    SyncFolderOf(fileName);
 }
 
 void ReplaceWritableFileContent(const std::string& fileName, const std::string& content)
