@@ -30,12 +30,6 @@ std::string ToStoredForm(const std::vector<unsigned char>& content)
     return stored;
 }
 
-void AppendRecords(std::vector<std::vector<unsigned char> >& records, const std::vector<Lease>& leases)
-{
-    for (const Lease& lease : leases)
-        records.push_back(lease.Serialize());
-}
-
 std::vector<unsigned char> FromStoredForm(const std::string& stored)
 {
     std::vector<unsigned char> content;
@@ -333,7 +327,26 @@ void AddressManager::SaveLeasesIfChanged()
 std::vector<unsigned char> AddressManager::SerializeLeases() const
 {
     std::vector<std::vector<unsigned char> > records;
-    AppendRecords(records, GetLeases());
+    {
+        std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+        records.reserve(leases.Count());
+    }
+    // A part at a time, serialised outside the lock, so that the receive thread waits at most
+    // for the copy of one part. The copy holds every lease that the list holds when it ends,
+    // each as it was at some moment of the copy (and perhaps some removed meanwhile).
+    std::vector<Lease> part;
+    part.reserve(leasesCopiedAtOnce);
+    for (std::optional<std::uint64_t> position = 0; position;)
+    {
+        part.clear();
+        {
+            std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+            position = leases.ForEachFrom(*position, leasesCopiedAtOnce,
+                                          [&part](const Lease& lease) { part.push_back(lease); });
+        }
+        for (const Lease& lease : part)
+            records.push_back(lease.Serialize());
+    }
     return Serializable::SerializeGroup(records);
 }
 
@@ -370,7 +383,6 @@ void AddressManager::IndexReservation(const ReservationEntry& entry)
 // Only the copy of the list is taken under the lock: the receive thread never waits for the disk.
 void AddressManager::SaveLeases(const std::string& fileName, bool onlyWhenChanged)
 {
-    std::vector<std::vector<unsigned char> > records;
     std::uint64_t change = 0;
     std::string name;
     {
@@ -379,27 +391,11 @@ void AddressManager::SaveLeases(const std::string& fileName, bool onlyWhenChange
         if (onlyWhenChanged && savedLeasesChange == change)
             return;
         name = fileName;
-        records.reserve(leases.Count());
     }
-    // A part at a time, serialised outside the lock, so that the receive thread waits at most
-    // for the copy of one part. The copy holds every lease that the list holds when it ends,
-    // each as it was at some moment of the copy (and perhaps some removed meanwhile); a change
-    // meanwhile stays due.
-    std::vector<Lease> part;
-    part.reserve(leasesCopiedAtOnce);
-    for (std::optional<std::uint64_t> position = 0; position;)
-    {
-        part.clear();
-        {
-            std::lock_guard<std::recursive_mutex> lock(leasesMutex);
-            position = leases.ForEachFrom(*position, leasesCopiedAtOnce,
-                                          [&part](const Lease& lease) { part.push_back(lease); });
-        }
-        AppendRecords(records, part);
-    }
+    // A change made during the copy stays due.
     try
     {
-        Tools::ReplaceFileContent(name, ToStoredForm(Serializable::SerializeGroup(records)));
+        Tools::ReplaceFileContent(name, ToStoredForm(SerializeLeases()));
     }
     catch (const AppException&)
     {

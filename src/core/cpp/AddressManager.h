@@ -77,13 +77,13 @@ public:
     void LoadLeases();
     // Raises 40 and keeps the list when the content is damaged.
     void ParseLeases(const std::vector<unsigned char>& serializedContent);
-    // Failures are not reported; the former file then stays whole. The list is copied under
-    // the lock a part at a time and written outside it.
+    // Failures are not reported; the former file then stays whole.
     void SaveLeases(const std::string& fileName);
     void SaveLeases();
     // Saves the list when it changed since the leases file last received or gave it (or the
     // name changed); a failed write leaves the change due for the next call.
     void SaveLeasesIfChanged();
+    // The list is copied under the lock a part at a time and serialised outside it.
     std::vector<unsigned char> SerializeLeases() const;
 
 private:

@@ -74,7 +74,7 @@ void MessageProcessor::Process(DHCPMessage* message)
         // nothing and are only logged as ignored.
         if (!message->GetGatewayIPAddress().IsZero())
         {
-            LogIgnored(message, messageType);
+            LogReceived(message, true);
             return;
         }
         switch (messageType)
@@ -113,13 +113,11 @@ void MessageProcessor::ProcessDiscover(DHCPMessage* message)
     HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
 
     // A client in the middle of an exchange, or a reused transaction id, waits for the sweep.
-    if (transactionManager->TransactionExistsForClient(clientIdentifier) ||
-        transactionManager->TransactionExists(transactionID))
-    {
-        logManager->AddLogItem(DHCPDiscoverReceived, &hardwareAddress, nullptr, true);
+    const bool duplicate = transactionManager->TransactionExistsForClient(clientIdentifier) ||
+                           transactionManager->TransactionExists(transactionID);
+    LogReceived(message, duplicate);
+    if (duplicate)
         return;
-    }
-    logManager->AddLogItem(DHCPDiscoverReceived, &hardwareAddress, nullptr, false);
 
     IPv4Address offeredAddress = addressManager->ChooseOfferAddress(message);
     transactionManager->AddTransaction(transactionID, offeredAddress, clientIdentifier);
@@ -158,7 +156,7 @@ void MessageProcessor::ProcessRequest(DHCPMessage* message)
         const Transaction& transaction = transactionManager->Transactions(transactionID);
         if (transaction.GetLastMessageType() != DHCPOFFER)
             return;
-        logManager->AddLogItem(DHCPRequestReceived, &hardwareAddress, &clientAddress, false);
+        LogReceived(message, false);
         // Anything else, a client that chose another server's offer included, stays unanswered.
         if (hasServerIdentifier && options.GetServerIdentifier() == listener->GetListeningAddress() &&
             clientAddress.IsZero() && hasRequestedAddress &&
@@ -169,7 +167,7 @@ void MessageProcessor::ProcessRequest(DHCPMessage* message)
         return;
     }
 
-    logManager->AddLogItem(DHCPRequestReceived, &hardwareAddress, &clientAddress, false);
+    LogReceived(message, false);
     if (hasServerIdentifier)
         return; // selecting an offer that is no longer open here, or another server's
     if (hasRequestedAddress)
@@ -291,18 +289,15 @@ void MessageProcessor::SendNAK(DHCPMessage* message)
 
 void MessageProcessor::ProcessInform(DHCPMessage* message)
 {
-    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
-    IPv4Address clientAddress = message->GetClientIPAddress();
-    logManager->AddLogItem(DHCPInformReceived, &hardwareAddress, &clientAddress, false);
+    LogReceived(message, false);
     SendACK(message, IPv4Address());
 }
 
 void MessageProcessor::ProcessRelease(DHCPMessage* message)
 {
-    HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
-    IPv4Address clientAddress = message->GetClientIPAddress();
-    logManager->AddLogItem(DHCPReleaseReceived, &hardwareAddress, &clientAddress, false);
-    if (addressManager->IsAddressLeasedTo(hardwareAddress, clientAddress))
+    LogReceived(message, false);
+    const IPv4Address clientAddress = message->GetClientIPAddress();
+    if (addressManager->IsAddressLeasedTo(message->GetClientHardwareAddress(), clientAddress))
         addressManager->ReleaseAddress(clientAddress);
 }
 
@@ -321,23 +316,23 @@ void MessageProcessor::ProcessDecline(DHCPMessage* message)
         addressManager->HoldDeclinedAddress(declined, settings->GetLeaseDuration());
 }
 
-void MessageProcessor::LogIgnored(DHCPMessage* message, int messageType)
+void MessageProcessor::LogReceived(DHCPMessage* message, bool ignored)
 {
     HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
     IPv4Address clientAddress = message->GetClientIPAddress();
-    switch (messageType)
+    switch (message->Options().GetMessageType())
     {
     case DHCPDISCOVER:
-        logManager->AddLogItem(DHCPDiscoverReceived, &hardwareAddress, nullptr, true);
+        logManager->AddLogItem(DHCPDiscoverReceived, &hardwareAddress, nullptr, ignored);
         break;
     case DHCPREQUEST:
-        logManager->AddLogItem(DHCPRequestReceived, &hardwareAddress, &clientAddress, true);
+        logManager->AddLogItem(DHCPRequestReceived, &hardwareAddress, &clientAddress, ignored);
         break;
     case DHCPRELEASE:
-        logManager->AddLogItem(DHCPReleaseReceived, &hardwareAddress, &clientAddress, true);
+        logManager->AddLogItem(DHCPReleaseReceived, &hardwareAddress, &clientAddress, ignored);
         break;
     case DHCPINFORM:
-        logManager->AddLogItem(DHCPInformReceived, &hardwareAddress, &clientAddress, true);
+        logManager->AddLogItem(DHCPInformReceived, &hardwareAddress, &clientAddress, ignored);
         break;
     default:
         break;  // no event type for the others

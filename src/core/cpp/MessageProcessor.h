@@ -40,8 +40,8 @@ private:
     void ProcessInform(DHCPMessage* message);
     void ProcessRelease(DHCPMessage* message);
     void ProcessDecline(DHCPMessage* message);
-    // The received item of a message that is not answered, marked ignored.
-    void LogIgnored(DHCPMessage* message, int messageType);
+    // The received item of the message's type, if it has one.
+    void LogReceived(DHCPMessage* message, bool ignored);
 
     // What a DHCPOFFER and a DHCPACK tell the client about the subnet.
     void SetConfigurationOptions(MessageOptions& options, bool withLeaseTime) const;
