@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QList>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,13 +103,41 @@ private:
     xcb_window_t root = XCB_WINDOW_NONE;
 };
 
-// The program started in a network namespace, killed at the latest when the object goes.
+// The given signals ignored until the object goes, as nohup and shells leave them to the
+// programs they start.
+class IgnoredSignals
+{
+public:
+    explicit IgnoredSignals(const QList<int>& signalNumbers) : signalNumbers(signalNumbers)
+    {
+        struct sigaction ignore{};
+        ignore.sa_handler = SIG_IGN;
+        previousActions.resize(signalNumbers.size());
+        for (qsizetype i = 0; i < signalNumbers.size(); ++i)
+            sigaction(signalNumbers[i], &ignore, &previousActions[i]);
+    }
+    ~IgnoredSignals()
+    {
+        for (qsizetype i = 0; i < signalNumbers.size(); ++i)
+            sigaction(signalNumbers[i], &previousActions[i], nullptr);
+    }
+    IgnoredSignals(const IgnoredSignals&) = delete;
+    IgnoredSignals& operator=(const IgnoredSignals&) = delete;
+
+private:
+    QList<int> signalNumbers;
+    std::vector<struct sigaction> previousActions;
+};
+
+// The program started in a network namespace on the given X server, with the given signals
+// ignored from its start; killed at the latest when the object goes.
 class ProgramInNamespace
 {
 public:
-    ProgramInNamespace(const std::string& namespaceName, const std::vector<std::string>& argv,
-                       const std::string& outputFile)
-        : pid(StartProgramInNamespace(namespaceName, argv, outputFile))
+    ProgramInNamespace(const std::string& namespaceName, const QByteArray& display,
+                       const std::vector<std::string>& argv, const std::string& outputFile,
+                       const QList<int>& ignoredSignals = {})
+        : pid(Start(namespaceName, display, argv, outputFile, ignoredSignals))
     {
     }
     ~ProgramInNamespace()
@@ -118,27 +148,69 @@ public:
     ProgramInNamespace(const ProgramInNamespace&) = delete;
     ProgramInNamespace& operator=(const ProgramInNamespace&) = delete;
 
-    // Sends the signal and gives the program 20 s to end: its exit code, or nothing when it
-    // did not end by itself.
-    std::optional<int> EndBySignal(int signalNumber)
+    bool IsRunning() { return pid > 0 && !HasEnded(); }
+
+    void Signal(int signalNumber) const
     {
-        kill(pid, signalNumber);
+        if (pid > 0)
+            kill(pid, signalNumber);
+    }
+
+    // Sends the signal, again every millisecond until the program has ended when repeated, and
+    // gives the program 20 s to end: its exit code, or nothing when it did not end by itself.
+    std::optional<int> EndBySignal(int signalNumber, bool repeated = false)
+    {
+        Signal(signalNumber);
         QElapsedTimer timer;
         timer.start();
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0)
+        while (IsRunning())
         {
             if (timer.elapsed() > 20000)
                 return std::nullopt;
-            QTest::qWait(50);
+            if (repeated)
+            {
+                usleep(1000);
+                Signal(signalNumber);
+            }
+            else
+            {
+                QTest::qWait(50);
+            }
         }
-        pid = 0;
-        return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+        return exitCode;
     }
 
 private:
+    static int Start(const std::string& namespaceName, const QByteArray& display, const std::vector<std::string>& argv,
+                     const std::string& outputFile, const QList<int>& ignoredSignals)
+    {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", display);
+        IgnoredSignals ignored(ignoredSignals);
+        const int started = StartProgramInNamespace(namespaceName, argv, outputFile);
+        qputenv("QT_QPA_PLATFORM", platform);
+        return started;
+    }
+
+    // Reaps the program once it has ended and keeps its exit code (nothing after a signal).
+    bool HasEnded()
+    {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != pid)
+            return false;
+        pid = 0;
+        exitCode = WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+        return true;
+    }
+
     int pid;
+    std::optional<int> exitCode;
 };
+
+// A pool of the test network, the log on.
+const QByteArray serverSettings = "PoolStartAddress 10.77.0.10\r\nPoolEndAddress 10.77.0.12\r\n"
+                                  "SubnetMask 255.255.0.0\r\nLoggingEnabled True\r\n";
 
 // DISCOVER, OFFER, REQUEST, ACK, the DISCOVER repeated until the server answers; the address
 // acknowledged, empty when the exchange failed.
@@ -252,40 +324,50 @@ void ProgramTest::exitCode()
 void ProgramTest::terminationSignal_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::addColumn<bool>("repeated");
+    QTest::addColumn<QList<int>>("ignoredAtStart");
+    QTest::newRow("SIGTERM") << SIGTERM << false << QList<int>();
+    QTest::newRow("SIGINT") << SIGINT << false << QList<int>();
+    QTest::newRow("SIGHUP") << SIGHUP << false << QList<int>();
+    // Every moment of the ending meets a signal, down to the process's exit.
+    QTest::newRow("SIGTERM repeated until the end") << SIGTERM << true << QList<int>();
+    QTest::newRow("SIGHUP and SIGINT ignored at start") << SIGTERM << false << QList<int>{SIGHUP, SIGINT};
 }
 
 // Root only: the server runs in a network namespace of the test.
 void ProgramTest::terminationSignal()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, repeated);
+    QFETCH(QList<int>, ignoredAtStart);
     if (!NetNamespacePair::CanCreate())
         QSKIP("needs root to make network namespaces");
     TestFolders folders;
-    folders.Write("settings.cfg", "LicenseAgreementAccepted True\r\nPoolStartAddress 10.77.0.10\r\n"
-                                  "PoolEndAddress 10.77.0.12\r\nSubnetMask 255.255.0.0\r\nLoggingEnabled True\r\n");
+    folders.Write("settings.cfg", "LicenseAgreementAccepted True\r\n" + serverSettings);
     NetNamespacePair network("10.77.0.1", 16);
     std::unique_ptr<DhcpTestClient> client;
     {
         ScopedNetNamespace inClient(network.ClientNamespace());
         client = std::make_unique<DhcpTestClient>(network.ClientInterface());
     }
-
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("DISPLAY", display);
-    ProgramInNamespace program(network.ServerNamespace(), {ZORVIK_PROGRAM_PATH, "-s"},
-                               folders.WorkFile("output.txt").toStdString());
-    qputenv("QT_QPA_PLATFORM", platform);
+    ProgramInNamespace program(network.ServerNamespace(), display, {ZORVIK_PROGRAM_PATH, "-s"},
+                               folders.WorkFile("output.txt").toStdString(), ignoredAtStart);
 
     const MacAddress mac = {0x02, 0x5a, 0x76, 0x6b, 0x00, 0x07};
     QCOMPARE(ObtainLease(*client, mac), QString("10.77.0.10"));
+    if (!ignoredAtStart.isEmpty())
+    {
+        for (int ignored : ignoredAtStart)
+            program.Signal(ignored);
+        // A handled signal ends the program well within this time.
+        QTest::qWait(500);
+        QVERIFY(program.IsRunning());
+        QCOMPARE(ObtainLease(*client, {0x02, 0x5a, 0x76, 0x6b, 0x00, 0x08}), QString("10.77.0.11"));
+    }
     // Written when the server started: only the save at the end brings it back.
     QVERIFY(QFile::remove(folders.WorkFile("settings.cfg")));
 
-    QCOMPARE(program.EndBySignal(signalNumber), std::optional<int>(0));
+    QCOMPARE(program.EndBySignal(signalNumber, repeated), std::optional<int>(0));
     QVERIFY(folders.Read("settings.cfg").contains("PoolStartAddress 10.77.0.10\r\n"));
     const QByteArray log = folders.Read("log.txt");
     QVERIFY(log.contains(": DHCP ACK sent, client hardware address = 02:5a:76:6b:00:07"));
