@@ -208,7 +208,7 @@ private:
     std::optional<int> exitCode;
 };
 
-// A pool of the test network, the log on.
+// A pool of the test network, the log on, the licence not yet shown.
 const QByteArray serverSettings = "PoolStartAddress 10.77.0.10\r\nPoolEndAddress 10.77.0.12\r\n"
                                   "SubnetMask 255.255.0.0\r\nLoggingEnabled True\r\n";
 
@@ -249,6 +249,7 @@ private slots:
     void exitCode();
     void terminationSignal_data();
     void terminationSignal();
+    void terminationSignalDuringStartUp();
 
 private:
     QProcess xvfb;
@@ -377,6 +378,28 @@ void ProgramTest::terminationSignal()
     const QByteArray stored = leases.readAll();
     // The client's hardware address, then the address item 10.77.0.10 with a CR before each LF.
     QVERIFY(stored.contains(QByteArray("\x02\x5a\x76\x6b\x00\x07\x04\x00\x00\x00\x0d\x0a\x4d\x00\x0d\x0a", 16)));
+}
+
+// Root only, as above. A first start with "-s": the licence box opens before the event loop runs.
+void ProgramTest::terminationSignalDuringStartUp()
+{
+    if (!NetNamespacePair::CanCreate())
+        QSKIP("needs root to make network namespaces");
+    TestFolders folders;
+    folders.Write("settings.cfg", serverSettings);
+    NetNamespacePair network("10.77.0.1", 16);
+    ProgramInNamespace program(network.ServerNamespace(), display, {ZORVIK_PROGRAM_PATH, "-s"},
+                               folders.WorkFile("output.txt").toStdString());
+    XDisplay x(display);
+    QVERIFY(x.IsConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(x.FindWindow("O programie") != XCB_WINDOW_NONE, 20000);
+    // Written when the box opened: only the save at the end brings it back.
+    QVERIFY(QFile::remove(folders.WorkFile("settings.cfg")));
+
+    QCOMPARE(program.EndBySignal(SIGTERM), std::optional<int>(0));
+    QVERIFY(folders.Read("settings.cfg").contains("LicenseAgreementAccepted True\r\n"));
+    // The program was asked to end before the server's start.
+    QVERIFY(!folders.Read("log.txt").contains("Server start"));
 }
 
 QTEST_MAIN(ProgramTest)

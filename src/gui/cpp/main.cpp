@@ -34,11 +34,16 @@ int main(int argc, char** argv)
     try
     {
         MainWindow window(nullptr);
-        window.setVisible(true);
-        if (Tools::ContainsArgument(argc, argv, "-m"))
-            window.setWindowState(Qt::WindowMinimized);
-        if (Tools::ContainsArgument(argc, argv, "-s"))
-            window.StartServerIfStopped();
+        // Asked to end during the construction (the first start's About box), the program
+        // neither shows the window nor starts the server.
+        if (!TerminationSignals::IsReceived())
+        {
+            window.setVisible(true);
+            if (Tools::ContainsArgument(argc, argv, "-m"))
+                window.setWindowState(Qt::WindowMinimized);
+            if (Tools::ContainsArgument(argc, argv, "-s"))
+                window.StartServerIfStopped();
+        }
         runningWindow = &window;
         // A signal during the start-up ends the program as soon as it stands.
         exitCode = TerminationSignals::IsReceived() ? 0 : QApplication::exec();
