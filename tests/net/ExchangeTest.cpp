@@ -83,6 +83,16 @@ protected:
         Clock::SetSource(nullptr);
         clockOffset = 0;
     }
+
+    // The log lines of messages logged as ignored.
+    std::vector<std::string> IgnoredLogLines() const
+    {
+        std::vector<std::string> log = LogLines();
+        log.erase(std::remove_if(log.begin(), log.end(),
+                                 [](const std::string& line) { return line.find("message ignored") == std::string::npos; }),
+                  log.end());
+        return log;
+    }
 };
 
 TEST_F(ExchangeTest, DiscoverOfferRequestAckByteByByte)
@@ -620,10 +630,6 @@ TEST_F(ExchangeTest, RelayedMessagesAreNotAnsweredAndChangeNothing)
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->Type(), 2);
 
-    std::vector<std::string> log = LogLines();
-    log.erase(std::remove_if(log.begin(), log.end(),
-                             [](const std::string& line) { return line.find("message ignored") == std::string::npos; }),
-              log.end());
     const std::string client = "client hardware address = 02:5a:76:6b:00:34";
     const std::vector<std::string> expectedIgnored = {
         "DHCP Discover received, message ignored, " + client,
@@ -633,7 +639,71 @@ TEST_F(ExchangeTest, RelayedMessagesAreNotAnsweredAndChangeNothing)
             leased,
         "DHCP Inform received, message ignored",
     };
-    EXPECT_EQ(log, expectedIgnored);
+    EXPECT_EQ(IgnoredLogLines(), expectedIgnored);
+}
+
+TEST_F(ExchangeTest, TheAllZeroEthernetAddressIsNotServed)
+{
+    server->GetSettings()->SetPoolEndAddress(IPv4Address(10, 77, 0, 20));
+    StartServer();
+    const std::string held = ObtainLease(Mac(56));
+    DhcpPacket ownDecline = DhcpPacket::Make(4, NextXid(), Mac(56));
+    ownDecline.AddAddress(50, held);
+    client->Send(ownDecline);
+    ASSERT_TRUE(NoReplyTo(ownDecline.xid));
+    AddClientAddress(held); // so that a reply sent to it would arrive
+
+    const MacAddress zeros{};
+    const DhcpPacket discover = DhcpPacket::Make(1, NextXid(), zeros);
+    DhcpPacket selecting = DhcpPacket::Make(3, discover.xid, zeros);
+    selecting.AddAddress(54, listeningAddress).AddAddress(50, "10.77.0.11");
+    DhcpPacket inform = DhcpPacket::Make(8, NextXid(), zeros);
+    inform.ciaddr = ParseOctets(held);
+    DhcpPacket release = DhcpPacket::Make(7, NextXid(), zeros);
+    release.ciaddr = ParseOctets(held);
+    DhcpPacket decline = DhcpPacket::Make(4, NextXid(), zeros);
+    decline.AddAddress(50, "10.77.0.11");
+    for (const DhcpPacket& packet : {discover, selecting, InitReboot(NextXid(), zeros, held),
+                                     Renewing(NextXid(), zeros, held), inform, release, decline})
+    {
+        SCOPED_TRACE(static_cast<int>(packet.Type()));
+        client->Send(packet);
+        EXPECT_TRUE(NoReplyTo(packet.xid));
+    }
+
+    // Only the hold is stored and no exchange is open: the next client is offered 10.77.0.11.
+    const std::vector<Lease> leases = server->GetAddressManager()->GetLeases();
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].GetIPAddress(), IPv4Address(held));
+    EXPECT_EQ(leases[0].GetHardwareAddress(), AddressManager::DeclinedAddressHolder());
+    EXPECT_FALSE(leases[0].IsExpired());
+    const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(57)));
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(OctetsToString(offer->yiaddr), "10.77.0.11");
+
+    // No address bytes at all, or six zero bytes of another hardware type: served as any client.
+    DhcpPacket noBytes = DhcpPacket::Make(1, NextXid(), zeros);
+    noBytes.hlen = 0;
+    DhcpPacket tokenRing = DhcpPacket::Make(1, NextXid(), zeros);
+    tokenRing.htype = 6;
+    for (const DhcpPacket& packet : {noBytes, tokenRing})
+    {
+        SCOPED_TRACE(static_cast<int>(packet.htype));
+        const std::optional<DhcpPacket> answer = Exchange(packet);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->Type(), 2);
+    }
+
+    const std::string zeroClient = "client hardware address = 00:00:00:00:00:00";
+    const std::vector<std::string> expectedIgnored = {
+        "DHCP Discover received, message ignored, " + zeroClient,
+        "DHCP Request received, message ignored, " + zeroClient,
+        "DHCP Request received, message ignored, " + zeroClient,
+        "DHCP Request received, message ignored, " + zeroClient + ", client IP address = " + held,
+        "DHCP Inform received, message ignored",
+        "DHCP Release received, message ignored, " + zeroClient + ", client IP address = " + held,
+    };
+    EXPECT_EQ(IgnoredLogLines(), expectedIgnored);
 }
 
 TEST_F(ExchangeTest, DeclinedAddressIsHeldBackForOneLeaseDuration)

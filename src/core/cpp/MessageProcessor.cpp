@@ -70,9 +70,11 @@ void MessageProcessor::Process(DHCPMessage* message)
     try
     {
         const int messageType = message->Options().GetMessageType();
-        // Clients behind a relay agent are not on the listening link: their messages change
-        // nothing and are only logged as ignored.
-        if (!message->GetGatewayIPAddress().IsZero())
+        // Clients behind a relay agent are not on the listening link, and the all-zero Ethernet
+        // address is the declined addresses' holder: such messages change nothing and are only
+        // logged as ignored.
+        if (!message->GetGatewayIPAddress().IsZero() ||
+            message->GetClientHardwareAddress() == AddressManager::DeclinedAddressHolder())
         {
             LogReceived(message, true);
             return;

@@ -13,7 +13,8 @@ class TransactionManager;
 // The server's DHCP protocol logic: answers a DHCPDISCOVER with a DHCPOFFER, a DHCPREQUEST
 // with a DHCPACK, a DHCPNAK or nothing, a DHCPINFORM with a DHCPACK without lease, ends a
 // lease on DHCPRELEASE and holds a declined address back on DHCPDECLINE. Messages relayed by a
-// relay agent are not answered. Runs on the receive thread only; keeps no state of its own.
+// relay agent, and those from the all-zero Ethernet address, are not answered. Runs on the
+// receive thread only; keeps no state of its own.
 class MessageProcessor
 {
 public:
