@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace
@@ -323,7 +324,7 @@ TEST_F(AddressManagerTest, DeclinedAddressIsHeldUntilItsLeaseExpires)
     const HardwareAddress noBytes(nullptr, 0, Ethernet10Mb);
     manager.AddLease(Mac(1), Ip(240), 3600);
     manager.AddLease(noBytes, Ip(242), 3600);
-    manager.HoldDeclinedAddress(Ip(240), 3600);
+    manager.HoldDeclinedAddress(Mac(1), Ip(240), 3600);
 
     ASSERT_EQ(manager.GetLeasesCount(), 2u);
     EXPECT_EQ(manager.GetLease(1).GetHardwareAddress().ToString(), "00:00:00:00:00:00");
@@ -342,4 +343,70 @@ TEST_F(AddressManagerTest, DeclinedAddressIsHeldUntilItsLeaseExpires)
     clock.Advance(3601);
     EXPECT_TRUE(manager.IsAddressAvailable(Ip(240)));
     EXPECT_EQ(Offer(Mac(2)), Ip(240));
+}
+
+TEST_F(AddressManagerTest, OnlyTheClientsUnexpiredLeaseIsDeclined)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> setUp;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {"unexpired", [&] { manager.AddLease(Mac(1), Ip(240), 3600); }, true},
+        {"in its last second", [&] { manager.AddLease(Mac(1), Ip(240), 0); }, true},
+        {"released",
+         [&] {
+             manager.AddLease(Mac(1), Ip(240), 3600);
+             manager.ReleaseAddress(Ip(240));
+         },
+         false},
+        {"expired", [&] { AddExpiredLease(Mac(1), Ip(240)); }, false},
+        {"another client's", [&] { manager.AddLease(Mac(2), Ip(240), 3600); }, false},
+        {"not the client's first",
+         [&] {
+             manager.AddLease(Mac(1), Ip(241), 3600);
+             manager.AddLease(Mac(1), Ip(240), 3600);
+         },
+         false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        manager.ParseLeases({});
+        test.setUp();
+        const std::vector<unsigned char> before = manager.SerializeLeases();
+        manager.HoldDeclinedAddress(Mac(1), Ip(240), 3600);
+        if (!test.held)
+        {
+            EXPECT_EQ(manager.SerializeLeases(), before);
+            continue;
+        }
+        ASSERT_EQ(manager.GetLeasesCount(), 1u);
+        const Lease hold = manager.GetLease(0);
+        EXPECT_EQ(hold.GetHardwareAddress(), AddressManager::DeclinedAddressHolder());
+        EXPECT_EQ(hold.GetIPAddress(), Ip(240));
+        EXPECT_EQ(hold.GetDuration(), 3600);
+    }
+}
+
+// A leases file may give one address to several clients; the hold replaces only the
+// declining client's record.
+TEST_F(AddressManagerTest, HoldReplacesOnlyTheDecliningClientsLease)
+{
+    manager.ParseLeases(Serializable::SerializeGroup({Lease(Mac(2), Ip(240), 3600).Serialize(),
+                                                      Lease(Mac(1), Ip(240), 3600).Serialize(),
+                                                      Lease(Mac(3), Ip(241), 3600).Serialize()}));
+    manager.HoldDeclinedAddress(Mac(1), Ip(240), 3600);
+
+    const std::vector<Lease> leases = manager.GetLeases();
+    ASSERT_EQ(leases.size(), 3u);
+    EXPECT_EQ(leases[0].GetHardwareAddress(), Mac(2));
+    EXPECT_EQ(leases[0].GetIPAddress(), Ip(240));
+    EXPECT_EQ(leases[1].GetHardwareAddress(), Mac(3));
+    EXPECT_EQ(leases[2].GetHardwareAddress(), AddressManager::DeclinedAddressHolder());
+    EXPECT_EQ(leases[2].GetIPAddress(), Ip(240));
+    EXPECT_EQ(manager.GetLeasedAddress(Mac(1)), IPv4Address());
+    EXPECT_EQ(Offer(Mac(1), Ip(240)), Ip(242));
 }

@@ -9,6 +9,7 @@
 #include "IPv4Address.h"
 #include "Lease.h"
 #include "RawOption.h"
+#include "Serializable.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -82,6 +83,17 @@ protected:
         ServerFixture::TearDown();
         Clock::SetSource(nullptr);
         clockOffset = 0;
+    }
+
+    // Sends the packets in turn; none may be answered.
+    void ExpectNoReplies(const std::vector<DhcpPacket>& packets)
+    {
+        for (const DhcpPacket& packet : packets)
+        {
+            SCOPED_TRACE(static_cast<int>(packet.Type()));
+            client->Send(packet);
+            EXPECT_TRUE(NoReplyTo(packet.xid));
+        }
     }
 
     // The log lines of messages logged as ignored.
@@ -612,12 +624,7 @@ TEST_F(ExchangeTest, RelayedMessagesAreNotAnsweredAndChangeNothing)
     inform.ciaddr = ParseOctets("10.77.0.60");
     DhcpPacket decline = relayed(DhcpPacket::Make(4, NextXid(), Mac(51)));
     decline.AddAddress(50, leased);
-    for (const DhcpPacket& packet : {discover, selecting, renewing, release, inform, decline})
-    {
-        SCOPED_TRACE(static_cast<int>(packet.Type()));
-        client->Send(packet);
-        EXPECT_TRUE(NoReplyTo(packet.xid));
-    }
+    ExpectNoReplies({discover, selecting, renewing, release, inform, decline});
 
     // No lease stored, released or declined, and no exchange opened: the same client's own
     // DHCPDISCOVER is answered at once.
@@ -649,8 +656,7 @@ TEST_F(ExchangeTest, TheAllZeroEthernetAddressIsNotServed)
     const std::string held = ObtainLease(Mac(56));
     DhcpPacket ownDecline = DhcpPacket::Make(4, NextXid(), Mac(56));
     ownDecline.AddAddress(50, held);
-    client->Send(ownDecline);
-    ASSERT_TRUE(NoReplyTo(ownDecline.xid));
+    ExpectNoReplies({ownDecline});
     AddClientAddress(held); // so that a reply sent to it would arrive
 
     const MacAddress zeros{};
@@ -663,13 +669,8 @@ TEST_F(ExchangeTest, TheAllZeroEthernetAddressIsNotServed)
     release.ciaddr = ParseOctets(held);
     DhcpPacket decline = DhcpPacket::Make(4, NextXid(), zeros);
     decline.AddAddress(50, "10.77.0.11");
-    for (const DhcpPacket& packet : {discover, selecting, InitReboot(NextXid(), zeros, held),
-                                     Renewing(NextXid(), zeros, held), inform, release, decline})
-    {
-        SCOPED_TRACE(static_cast<int>(packet.Type()));
-        client->Send(packet);
-        EXPECT_TRUE(NoReplyTo(packet.xid));
-    }
+    ExpectNoReplies({discover, selecting, InitReboot(NextXid(), zeros, held), Renewing(NextXid(), zeros, held), inform,
+                     release, decline});
 
     // Only the hold is stored and no exchange is open: the next client is offered 10.77.0.11.
     const std::vector<Lease> leases = server->GetAddressManager()->GetLeases();
@@ -704,6 +705,39 @@ TEST_F(ExchangeTest, TheAllZeroEthernetAddressIsNotServed)
         "DHCP Release received, message ignored, " + zeroClient + ", client IP address = " + held,
     };
     EXPECT_EQ(IgnoredLogLines(), expectedIgnored);
+}
+
+TEST_F(ExchangeTest, DeclineEndsOnlyTheClientsOwnUnexpiredLease)
+{
+    // A leases file may give one address to two clients: here 10.77.0.10 to B, then to A.
+    const Lease leaseOfB(Hardware(Mac(58)), IPv4Address(10, 77, 0, 10), 3600);
+    const Lease leaseOfA(Hardware(Mac(59)), IPv4Address(10, 77, 0, 10), 3600);
+    server->GetAddressManager()->ParseLeases(Serializable::SerializeGroup({leaseOfB.Serialize(), leaseOfA.Serialize()}));
+    StartServer();
+
+    DhcpPacket decline = DhcpPacket::Make(4, NextXid(), Mac(59));
+    decline.AddAddress(50, "10.77.0.10");
+    ExpectNoReplies({decline});
+    std::vector<Lease> leases = server->GetAddressManager()->GetLeases();
+    ASSERT_EQ(leases.size(), 2u);
+    EXPECT_EQ(leases[0].GetHardwareAddress(), Hardware(Mac(58)));
+    EXPECT_FALSE(leases[0].IsExpired());
+    EXPECT_EQ(leases[1].GetHardwareAddress(), AddressManager::DeclinedAddressHolder());
+    EXPECT_EQ(leases[1].GetIPAddress(), IPv4Address(10, 77, 0, 10));
+
+    // A starts over, gets another address and releases it: declining it then holds nothing.
+    const std::string next = ObtainLease(Mac(59));
+    ASSERT_EQ(next, "10.77.0.11");
+    DhcpPacket release = DhcpPacket::Make(7, NextXid(), Mac(59));
+    release.ciaddr = ParseOctets(next);
+    DhcpPacket late = DhcpPacket::Make(4, NextXid(), Mac(59));
+    late.AddAddress(50, next);
+    ExpectNoReplies({release, late});
+    leases = server->GetAddressManager()->GetLeases();
+    ASSERT_EQ(leases.size(), 3u);
+    EXPECT_EQ(leases[2].GetHardwareAddress(), Hardware(Mac(59)));
+    EXPECT_EQ(leases[2].GetIPAddress(), IPv4Address(next));
+    EXPECT_TRUE(leases[2].IsExpired());
 }
 
 TEST_F(ExchangeTest, DeclinedAddressIsHeldBackForOneLeaseDuration)

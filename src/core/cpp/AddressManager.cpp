@@ -213,9 +213,14 @@ const HardwareAddress& AddressManager::DeclinedAddressHolder()
     return holder;
 }
 
-void AddressManager::HoldDeclinedAddress(const IPv4Address& address, int duration)
+void AddressManager::HoldDeclinedAddress(const HardwareAddress& client, const IPv4Address& address, int duration)
 {
-    AddLease(DeclinedAddressHolder(), address, duration);
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    const Lease* lease = FindClientLease(client);
+    if (lease == nullptr || lease->GetIPAddress() != address || lease->IsExpired())
+        return;
+    leases.RemoveFirst(client);
+    leases.Append(Lease(DeclinedAddressHolder(), address, duration));
 }
 
 bool AddressManager::IsAddressAvailable(const IPv4Address& address, const std::optional<HardwareAddress>& client)

@@ -59,9 +59,10 @@ public:
 
     // The Ethernet address 00:00:00:00:00:00, to which declined addresses are leased.
     static const HardwareAddress& DeclinedAddressHolder();
-    // Ends the lease of the address and leases it to the declined-address holder for duration
-    // seconds, so that it is not offered meanwhile.
-    void HoldDeclinedAddress(const IPv4Address& address, int duration);
+    // When the client's lease (its first) is of the address and unexpired, ends it and leases
+    // the address to the declined-address holder for duration seconds in its place, so that it
+    // is not offered meanwhile. Otherwise, and for every other lease, nothing changes.
+    void HoldDeclinedAddress(const HardwareAddress& client, const IPv4Address& address, int duration);
 
     // A reservation for client does not make its address unavailable.
     bool IsAddressAvailable(const IPv4Address& address, const std::optional<HardwareAddress>& client = std::nullopt);

@@ -66,6 +66,15 @@ bool LeaseList::RemoveFirst(const IPv4Address& address)
     return first.has_value();
 }
 
+bool LeaseList::RemoveFirst(const HardwareAddress& hardwareAddress)
+{
+    const auto found = byHardwareAddress.find(HardwareAddressKey(hardwareAddress));
+    if (found == byHardwareAddress.end())
+        return false;
+    Erase(*found->second.begin());
+    return true;
+}
+
 bool LeaseList::ExpireFirst(const IPv4Address& address)
 {
     const std::optional<Sequence> first = FirstOf(address);

@@ -52,6 +52,8 @@ public:
     void Assign(const std::vector<Lease>& newLeases);
     // The first lease of the address in list order; false when there is none.
     bool RemoveFirst(const IPv4Address& address);
+    // The first lease of the client in list order; false when there is none.
+    bool RemoveFirst(const HardwareAddress& hardwareAddress);
     bool ExpireFirst(const IPv4Address& address);
     // Index of the first lease of the client, expired or not; -1 when there is none.
     int FindFirstIndex(const HardwareAddress& hardwareAddress) const;

@@ -313,9 +313,8 @@ void MessageProcessor::ProcessDecline(DHCPMessage* message)
         return;
     }
     // Only the client that holds the address can tell it is in use elsewhere.
-    const IPv4Address declined = options.GetRequestedIPAddress();
-    if (addressManager->IsAddressLeasedTo(message->GetClientHardwareAddress(), declined))
-        addressManager->HoldDeclinedAddress(declined, settings->GetLeaseDuration());
+    addressManager->HoldDeclinedAddress(message->GetClientHardwareAddress(), options.GetRequestedIPAddress(),
+                                        settings->GetLeaseDuration());
 }
 
 void MessageProcessor::LogReceived(DHCPMessage* message, bool ignored)
