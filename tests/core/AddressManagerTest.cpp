@@ -54,6 +54,12 @@ protected:
         manager.AddLease(client, address, 3600);
         clock.Advance(7200);
     }
+    // The address the server listens on, made the preferred one as the listener does at a start.
+    void SetServerAddress(const IPv4Address& address)
+    {
+        const ScopedEnv temp("TEMP", folder.path.c_str());
+        settings.SetPreferredListeningAddress(address);
+    }
     IPv4Address Offer(const HardwareAddress& client, const IPv4Address& requested = IPv4Address())
     {
         DHCPMessage discover = Discover(client, requested);
@@ -215,6 +221,81 @@ TEST_F(AddressManagerTest, OwnLeaseIsNotOfferedWhileAnotherClientHoldsItsAddress
     EXPECT_EQ(Offer(Mac(1)), Ip(240));
 }
 
+TEST_F(AddressManagerTest, ReservationWaitsWhileAnotherHoldsItsAddress)
+{
+    const IPv4Address reserved = Ip(245);
+    manager.AddAddressReservation(AddressReservation(Mac(1), reserved));
+    const struct
+    {
+        const char* holder;
+        std::function<void()> hold;
+        std::function<void()> free;
+    } cases[] = {
+        {"another client's lease", [&] { manager.AddLease(Mac(2), reserved, 3600); },
+         [&] { manager.ReleaseAddress(reserved); }},
+        {"a declined address's hold", [&] { manager.HoldDeclinedAddress(reserved, 3600); },
+         [&] { clock.Advance(3601); }},
+        {"an open offer to another client", [&] { transactions.AddTransaction(7, reserved, ClientIdentifier(Mac(2))); },
+         [&] { transactions.RemoveTransaction(7); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.holder);
+        c.hold();
+        EXPECT_TRUE(manager.IsAddressHeldByAnother(reserved, Mac(1)));
+        // Served as a client without a reservation: the requested address, the lowest free one,
+        // or its own lease, which it keeps.
+        EXPECT_EQ(Offer(Mac(1), Ip(250)), Ip(250));
+        EXPECT_EQ(Offer(Mac(1), reserved), Ip(240));
+        AddExpiredLease(Mac(1), Ip(241));
+        EXPECT_EQ(Offer(Mac(1), Ip(250)), Ip(241));
+        EXPECT_EQ(manager.GetLeasedAddress(Mac(1)), Ip(241));
+
+        // Once the address is free the reservation wins, and the lease goes.
+        c.free();
+        EXPECT_FALSE(manager.IsAddressHeldByAnother(reserved, Mac(1)));
+        EXPECT_EQ(Offer(Mac(1), Ip(250)), reserved);
+        EXPECT_EQ(manager.GetLeasedAddress(Mac(1)), IPv4Address());
+        manager.RemoveLease(reserved);
+    }
+
+    // The client's own lease of the address holds it against everyone else only.
+    manager.AddLease(Mac(1), reserved, 3600);
+    EXPECT_FALSE(manager.IsAddressHeldByAnother(reserved, Mac(1)));
+    EXPECT_TRUE(manager.IsAddressHeldByAnother(reserved, Mac(2)));
+    EXPECT_EQ(Offer(Mac(1)), reserved);
+    // A hold counts against a client that sends the holder's own hardware address too.
+    manager.HoldDeclinedAddress(Ip(246), 3600);
+    EXPECT_TRUE(manager.IsAddressHeldByAnother(Ip(246), AddressManager::DeclinedAddressHolder()));
+}
+
+TEST_F(AddressManagerTest, ListeningAddressIsNeverHandedOut)
+{
+    SetPool(Ip(240), Ip(243), 24);
+    SetServerAddress(Ip(240));
+    EXPECT_FALSE(manager.IsAddressAvailable(Ip(240)));
+    EXPECT_FALSE(manager.IsAddressAvailable(Ip(240), Mac(1)));
+    EXPECT_EQ(manager.FindFreeAddress(), Ip(241));
+    manager.AddLease(Mac(2), Ip(241), 3600);
+    EXPECT_EQ(Offer(Mac(3), Ip(240)), Ip(242));  // past it and the run of leases after it
+
+    // Leased when the server listened elsewhere, or reserved: held by the server, so the
+    // client is served another address and keeps its lease.
+    manager.AddLease(Mac(4), Ip(240), 3600);
+    EXPECT_EQ(Offer(Mac(4)), Ip(242));
+    EXPECT_EQ(manager.GetLeasedAddress(Mac(4)), Ip(240));
+    manager.RemoveLease(Ip(240));
+    manager.AddAddressReservation(AddressReservation(Mac(1), Ip(240)));
+    EXPECT_TRUE(manager.IsAddressHeldByAnother(Ip(240), Mac(1)));
+    EXPECT_EQ(Offer(Mac(1)), Ip(242));
+
+    // The pool end as the last address left.
+    SetServerAddress(Ip(243));
+    manager.AddLease(Mac(5), Ip(242), 3600);
+    EXPECT_APP_ERROR(manager.FindFreeAddress(), 10);
+    EXPECT_APP_ERROR(Offer(Mac(6), Ip(243)), 10);
+}
+
 TEST_F(AddressManagerTest, LeaseOperationsActOnTheFirstLeaseInListOrder)
 {
     manager.AddLease(Mac(1), Ip(241), 3600);
@@ -256,7 +337,7 @@ TEST_F(AddressManagerTest, AgreesWithAPlainScan)
         const std::vector<Lease> leases = manager.GetLeases();
         for (IPv4Address a = settings.GetPoolStartAddress(); a <= settings.GetPoolEndAddress(); a += 1)
         {
-            bool taken = transactions.IsAddressOffered(a);
+            bool taken = transactions.IsAddressOffered(a) || a == settings.GetPreferredListeningAddress();
             for (const Lease& lease : leases)
                 taken = taken || (lease.GetIPAddress() == a && !lease.IsExpired());
             for (unsigned int i = 0; i < manager.GetAddressReservationsCount(); ++i)
@@ -269,7 +350,7 @@ TEST_F(AddressManagerTest, AgreesWithAPlainScan)
 
     for (int step = 0; step < 3000; ++step)
     {
-        switch (pick(9))
+        switch (pick(10))
         {
         case 0:
         case 1:
@@ -309,6 +390,9 @@ TEST_F(AddressManagerTest, AgreesWithAPlainScan)
                 transactions.AddTransaction(id, address(), ClientIdentifier(Mac(1)));
             break;
         }
+        case 9:
+            SetServerAddress(address());
+            break;
         }
         const IPv4Address expected = scanFree();
         if (expected.IsZero())

@@ -1,6 +1,6 @@
 // The indexed look-ups of open exchanges and the address choice, against plain scans over a
 // model of the same state, along random runs of DISCOVERs, REQUESTs, RELEASEs, reservations and
-// a clock that lets exchanges and leases run out.
+// a clock that lets exchanges and leases run out, with the listening address inside the pool.
 #include "AddressManager.h"
 #include "AppException.h"
 #include "FakeClock.h"
@@ -24,6 +24,8 @@ constexpr int transactionIDCount = 200;
 constexpr std::time_t startTime = 1300000000;
 const IPv4Address poolStart(192, 168, 1, 10);
 const IPv4Address poolEnd(192, 168, 1, 39);
+// The listening address, inside the pool.
+const IPv4Address serverAddress(192, 168, 1, 20);
 
 HardwareAddress Mac(int number)
 {
@@ -75,15 +77,24 @@ public:
     std::optional<IPv4Address> Choose(const HardwareAddress& client, const std::optional<IPv4Address>& requested) const
     {
         const std::vector<Lease> leases = manager.GetLeases();
+        // The server, an unexpired lease of another client or an open offer.
+        const auto heldByAnother = [&](const IPv4Address& address) {
+            if (address == serverAddress || IsOffered(address))
+                return true;
+            for (const Lease& lease : leases)
+                if (lease.GetIPAddress() == address && !lease.IsExpired() && lease.GetHardwareAddress() != client)
+                    return true;
+            return false;
+        };
         const std::optional<IPv4Address> reserved = ReservedFor(client);
-        if (reserved)
+        if (reserved && !heldByAnother(*reserved))
             return reserved;
         for (const Lease& lease : leases)
         {
             if (lease.GetHardwareAddress() != client)
                 continue;
             const IPv4Address leased = lease.GetIPAddress();
-            if (InPool(leased) && !IsOffered(leased) && !IsReservedForAnother(leased, client))
+            if (InPool(leased) && !heldByAnother(leased) && !IsReservedForAnother(leased, client))
                 return leased;
             break;
         }
@@ -93,14 +104,15 @@ public:
                     return true;
             return false;
         };
-        if (requested && !IsReservedForAnother(*requested, std::nullopt) && !unexpiredAt(*requested) &&
-            !IsOffered(*requested) && InPool(*requested) &&
+        if (requested && *requested != serverAddress && !IsReservedForAnother(*requested, std::nullopt) &&
+            !unexpiredAt(*requested) && !IsOffered(*requested) && InPool(*requested) &&
             requested->GetBroadcastAddress(settings.GetSubnetMaskPrefixLength()) == settings.GetBroadcastAddress())
         {
             return requested;
         }
         for (IPv4Address address = poolStart; address <= poolEnd; address += 1)
-            if (!unexpiredAt(address) && !IsReservedForAnother(address, std::nullopt) && !IsOffered(address))
+            if (address != serverAddress && !unexpiredAt(address) && !IsReservedForAnother(address, std::nullopt) &&
+                !IsOffered(address))
                 return address;
         return std::nullopt;
     }
@@ -159,6 +171,8 @@ protected:
         settings.SetSubnetMaskPrefixLength(24);
         settings.SetPoolStartAddress(poolStart);
         settings.SetPoolEndAddress(poolEnd);
+        const ScopedEnv temp("TEMP", folder.path.c_str());
+        settings.SetPreferredListeningAddress(serverAddress);
     }
 
     // An address of the subnet near the pool, now and then outside it.

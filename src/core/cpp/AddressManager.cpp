@@ -229,7 +229,16 @@ bool AddressManager::IsAddressAvailable(const IPv4Address& address, const std::o
     const unsigned char prefixLength = settings->GetSubnetMaskPrefixLength();
     return !IsReservedForAnother(address, client) && !leases.HasUnexpiredLease(address) &&
            !transactionManager->IsAddressOffered(address) && IsInPoolRange(address) &&
-           address.GetBroadcastAddress(prefixLength) == settings->GetBroadcastAddress();
+           address.GetBroadcastAddress(prefixLength) == settings->GetBroadcastAddress() && !IsServerAddress(address);
+}
+
+bool AddressManager::IsAddressHeldByAnother(const IPv4Address& address, const HardwareAddress& client)
+{
+    std::lock_guard<std::recursive_mutex> lock(leasesMutex);
+    // The declined-address holder's holds count against every client, one sending its address too.
+    const bool leasedToAnother = client == DeclinedAddressHolder() ? leases.HasUnexpiredLease(address)
+                                                                   : leases.HasUnexpiredLeaseOfAnother(address, client);
+    return leasedToAnother || transactionManager->IsAddressOffered(address) || IsServerAddress(address);
 }
 
 IPv4Address AddressManager::FindFreeAddress()
@@ -243,8 +252,10 @@ IPv4Address AddressManager::FindFreeAddress()
         throw AppException(ErrorNoFreeAddress);
 
     leases.Sync();
-    const std::optional<IPv4Address> candidate = takenAddresses->FirstFreeFrom(start);
-    if (!candidate || *candidate > end)
+    std::optional<IPv4Address> candidate = takenAddresses->FirstFreeFrom(start);
+    if (candidate && *candidate < end && IsServerAddress(*candidate))
+        candidate = takenAddresses->FirstFreeFrom(*candidate + 1);
+    if (!candidate || *candidate > end || IsServerAddress(*candidate))
         throw AppException(ErrorNoFreeAddress);
     return *candidate;
 }
@@ -256,8 +267,10 @@ IPv4Address AddressManager::ChooseOfferAddress(DHCPMessage* dhcpDiscoverMessage)
     const HardwareAddress client = dhcpDiscoverMessage->GetClientHardwareAddress();
     const IPv4Address leased = GetLeasedAddress(client);
 
+    // While someone else holds the reserved address, the client is served as one without a
+    // reservation and keeps its lease.
     const IPv4Address reserved = GetReservedAddress(client);
-    if (!reserved.IsZero())
+    if (!reserved.IsZero() && !IsAddressHeldByAnother(reserved, client))
     {
         if (!leased.IsZero())
             RemoveLease(leased);
@@ -268,7 +281,7 @@ IPv4Address AddressManager::ChooseOfferAddress(DHCPMessage* dhcpDiscoverMessage)
     {
         if (!IsInPoolRange(leased))
             RemoveLease(leased);
-        else if (!transactionManager->IsAddressOffered(leased) && !IsReservedForAnother(leased, client))
+        else if (!IsAddressHeldByAnother(leased, client) && !IsReservedForAnother(leased, client))
             return leased;
     }
 
@@ -366,6 +379,15 @@ const Lease* AddressManager::FindClientLease(const HardwareAddress& hardwareAddr
 bool AddressManager::IsInPoolRange(const IPv4Address& address) const
 {
     return settings->GetPoolStartAddress() <= address && address <= settings->GetPoolEndAddress();
+}
+
+// While the server runs, the preferred listening address is the one it listens on: the listener
+// makes the address it chooses the preferred one at every start, and the settings change only
+// while the server is stopped.
+bool AddressManager::IsServerAddress(const IPv4Address& address) const
+{
+    const IPv4Address server = settings->GetPreferredListeningAddress();
+    return !server.IsZero() && address == server;
 }
 
 bool AddressManager::IsReservedForAnother(const IPv4Address& address,

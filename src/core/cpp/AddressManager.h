@@ -64,8 +64,13 @@ public:
     // is not offered meanwhile. Otherwise, and for every other lease, nothing changes.
     void HoldDeclinedAddress(const HardwareAddress& client, const IPv4Address& address, int duration);
 
-    // A reservation for client does not make its address unavailable.
+    // A reservation for client does not make its address unavailable. The server's own
+    // address is never available.
     bool IsAddressAvailable(const IPv4Address& address, const std::optional<HardwareAddress>& client = std::nullopt);
+    // Someone other than client uses the address: the server itself, an unexpired lease of
+    // another hardware address (a declined address's hold included) or an open offer. A
+    // reservation of such an address waits until it is free.
+    bool IsAddressHeldByAnother(const IPv4Address& address, const HardwareAddress& client);
     // The lowest available pool address; raises 10 when there is none.
     IPv4Address FindFreeAddress();
     // Precondition: the message is not null. Raises 10 when there is nothing to offer.
@@ -97,6 +102,8 @@ private:
     // The client's first lease; none for the declined-address holder.
     const Lease* FindClientLease(const HardwareAddress& hardwareAddress) const;
     bool IsInPoolRange(const IPv4Address& address) const;
+    // The listening address, never handed to a client.
+    bool IsServerAddress(const IPv4Address& address) const;
     bool IsReservedForAnother(const IPv4Address& address, const std::optional<HardwareAddress>& client) const;
     void IndexReservation(const ReservationEntry& entry);
     void UnindexReservation(const ReservationEntry& entry);

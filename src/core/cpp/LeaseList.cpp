@@ -112,6 +112,21 @@ bool LeaseList::HasUnexpiredLease(const IPv4Address& address)
     return found != byAddress.end() && found->second.unexpired > 0;
 }
 
+bool LeaseList::HasUnexpiredLeaseOfAnother(const IPv4Address& address, const HardwareAddress& hardwareAddress)
+{
+    Sync();
+    const auto found = byAddress.find(address);
+    if (found == byAddress.end() || found->second.unexpired == 0)
+        return false;
+    for (const Sequence sequence : found->second.sequences)
+    {
+        const Entry& entry = entries.find(sequence)->second;
+        if (entry.unexpired && entry.lease.GetHardwareAddress() != hardwareAddress)
+            return true;
+    }
+    return false;
+}
+
 std::uint64_t LeaseList::ChangeCount() const
 {
     return changeCount;

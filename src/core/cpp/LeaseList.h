@@ -60,6 +60,8 @@ public:
     // The first lease of the client, expired or not; nullptr when there is none.
     const Lease* FindFirst(const HardwareAddress& hardwareAddress) const;
     bool HasUnexpiredLease(const IPv4Address& address);
+    // An unexpired lease of the address for a hardware address other than the one given.
+    bool HasUnexpiredLeaseOfAnother(const IPv4Address& address, const HardwareAddress& hardwareAddress);
     void Sync();
     // Grows with every change of the list's content (not with the passing of time).
     std::uint64_t ChangeCount() const;

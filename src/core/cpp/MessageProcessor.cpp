@@ -206,16 +206,20 @@ void MessageProcessor::CheckRequestedAddress(DHCPMessage* message, const IPv4Add
 {
     const HardwareAddress hardwareAddress = message->GetClientHardwareAddress();
     const IPv4Address reservedAddress = addressManager->GetReservedAddress(hardwareAddress);
+    // A reservation counts once nobody else holds its address; until then the client is served
+    // as one without a reservation.
+    const bool reservationInForce =
+        !reservedAddress.IsZero() && !addressManager->IsAddressHeldByAnother(reservedAddress, hardwareAddress);
     // A reserved client keeps its reserved address, inside the pool range or not, as it is
     // offered that address without further tests.
-    const bool ownReservation = !reservedAddress.IsZero() && reservedAddress == address;
+    const bool ownReservation = reservationInForce && reservedAddress == address;
 
     if (!ownReservation)
     {
         // Outside the pool range, offered in an open exchange, or the client is reserved another.
         const bool inPoolRange =
             settings->GetPoolStartAddress() <= address && address <= settings->GetPoolEndAddress();
-        if (!inPoolRange || transactionManager->IsAddressOffered(address) || !reservedAddress.IsZero())
+        if (!inPoolRange || transactionManager->IsAddressOffered(address) || reservationInForce)
         {
             SendNAK(message);
             return;
