@@ -372,6 +372,79 @@ TEST_F(ExchangeTest, NakForReservationConflicts)
     EXPECT_TRUE(FindLease(*server, second));
 }
 
+TEST_F(ExchangeTest, ReservationOfALeasedAddressWaitsUntilItsHolderIsRefused)
+{
+    // The reservation of a leased address reaches the next run through the settings file.
+    StartServer();
+    const std::string reserved = ObtainLease(Mac(60));
+    StopServer();
+    server->GetAddressManager()->AddAddressReservation(AddressReservation(Hardware(Mac(61)), IPv4Address(reserved)));
+    server->GetSettings()->Save();
+    RestartProgram();
+    ASSERT_EQ(server->GetAddressManager()->GetReservedAddress(Hardware(Mac(61))), IPv4Address(reserved));
+    StartServer();
+
+    const std::string other = ObtainLease(Mac(61));
+    EXPECT_EQ(other, "10.77.0.11");
+    AddClientAddress(reserved);
+    AddClientAddress(other);
+    const auto renew = [this](std::uint8_t mac, const std::string& address) {
+        const std::optional<DhcpPacket> reply = Exchange(Renewing(NextXid(), Mac(mac), address), listeningAddress);
+        return reply ? static_cast<int>(reply->Type()) : 0;
+    };
+    // While the first client holds the address, the reserved one may not take it, and keeps
+    // the other.
+    EXPECT_EQ(renew(61, reserved), 6);
+    EXPECT_EQ(renew(61, other), 5);
+    // The holder's renewal is refused; then the reserved client's, which starts over and gets
+    // its reserved address in place of its lease.
+    EXPECT_EQ(renew(60, reserved), 6);
+    EXPECT_FALSE(FindLease(*server, reserved));
+    EXPECT_EQ(renew(61, other), 6);
+    EXPECT_EQ(ObtainLease(Mac(61)), reserved);
+    EXPECT_FALSE(FindLease(*server, other));
+    const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(60)));
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(OctetsToString(offer->yiaddr), "10.77.0.11");
+}
+
+TEST_F(ExchangeTest, ListeningAddressInThePoolIsNeverHandedOut)
+{
+    Settings* settings = server->GetSettings();
+    settings->SetPoolStartAddress(IPv4Address(10, 77, 0, 0));
+    settings->SetPoolEndAddress(IPv4Address(10, 77, 0, 3));
+    // Reserved for a client, which the server of an earlier version gave it.
+    AddressManager* addresses = server->GetAddressManager();
+    addresses->AddAddressReservation(AddressReservation(Hardware(Mac(71)), IPv4Address(listeningAddress)));
+    addresses->AddLease(Hardware(Mac(71)), IPv4Address(listeningAddress), 3600);
+    StartServer();
+
+    std::vector<std::string> given;
+    for (const std::uint8_t mac : {70, 71, 72})
+    {
+        DhcpPacket discover = DhcpPacket::Make(1, NextXid(), Mac(mac));
+        discover.AddAddress(50, listeningAddress);
+        const std::optional<DhcpPacket> offer = Exchange(discover);
+        ASSERT_TRUE(offer);
+        DhcpPacket request = DhcpPacket::Make(3, offer->xid, Mac(mac));
+        request.AddAddress(54, listeningAddress).AddAddress(50, OctetsToString(offer->yiaddr));
+        const std::optional<DhcpPacket> ack = Exchange(request);
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->Type(), 5);
+        given.push_back(OctetsToString(ack->yiaddr));
+    }
+    EXPECT_EQ(given, (std::vector<std::string>{"10.77.0.0", "10.77.0.2", "10.77.0.3"}));
+    const DhcpPacket fourth = DhcpPacket::Make(1, NextXid(), Mac(73));
+    client->Send(fourth);
+    EXPECT_TRUE(NoReplyTo(fourth.xid));
+
+    // The reserved client confirming its old lease of it is refused, and the lease is gone.
+    const std::optional<DhcpPacket> reboot = Exchange(InitReboot(NextXid(), Mac(71), listeningAddress));
+    ASSERT_TRUE(reboot);
+    EXPECT_EQ(reboot->Type(), 6);
+    EXPECT_FALSE(FindLease(*server, listeningAddress));
+}
+
 TEST_F(ExchangeTest, DuplicateDiscoverIsIgnoredUntilTheExchangeIsSwept)
 {
     StartServer();

@@ -162,6 +162,14 @@ void ServerFixture::StopServer()
     server->Stop();
 }
 
+void ServerFixture::RestartProgram()
+{
+    server.reset();
+    ScopedNetNamespace inServer(network->ServerNamespace());
+    server = std::make_unique<DHCPServer>();
+    server->GetSettings()->Load();
+}
+
 std::string ServerFixture::LeasesFileName() const
 {
     return tempFolder + "/zorvik_leases_" + serverAddress + ".dat";

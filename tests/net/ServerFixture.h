@@ -46,6 +46,9 @@ protected:
 
     void StartServer();
     void StopServer();
+    // Deletes the server and builds a new one that reads the settings file, as the program does
+    // when it starts again; the new one has the leases file of the listening address loaded.
+    void RestartProgram();
     // The leases file of the listening address.
     std::string LeasesFileName() const;
     // Gives the client end an address, so that unicast replies reach it.
