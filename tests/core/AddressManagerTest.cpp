@@ -233,7 +233,10 @@ TEST_F(AddressManagerTest, ReservationWaitsWhileAnotherHoldsItsAddress)
     } cases[] = {
         {"another client's lease", [&] { manager.AddLease(Mac(2), reserved, 3600); },
          [&] { manager.ReleaseAddress(reserved); }},
-        {"a declined address's hold", [&] { manager.HoldDeclinedAddress(reserved, 3600); },
+        {"a declined address's hold", [&] {
+             manager.AddLease(Mac(3), reserved, 3600);
+             manager.HoldDeclinedAddress(Mac(3), reserved, 3600);
+         },
          [&] { clock.Advance(3601); }},
         {"an open offer to another client", [&] { transactions.AddTransaction(7, reserved, ClientIdentifier(Mac(2))); },
          [&] { transactions.RemoveTransaction(7); }},
@@ -265,7 +268,8 @@ TEST_F(AddressManagerTest, ReservationWaitsWhileAnotherHoldsItsAddress)
     EXPECT_TRUE(manager.IsAddressHeldByAnother(reserved, Mac(2)));
     EXPECT_EQ(Offer(Mac(1)), reserved);
     // A hold counts against a client that sends the holder's own hardware address too.
-    manager.HoldDeclinedAddress(Ip(246), 3600);
+    manager.AddLease(Mac(2), Ip(246), 3600);
+    manager.HoldDeclinedAddress(Mac(2), Ip(246), 3600);
     EXPECT_TRUE(manager.IsAddressHeldByAnother(Ip(246), AddressManager::DeclinedAddressHolder()));
 }
 
