@@ -104,13 +104,14 @@ TEST(ToolsTest, Paths)
     EXPECT_EQ(Tools::NormalizePath("log?.txt"), "log.txt");
     EXPECT_EQ(Tools::NormalizePath("a/?/b"), "a//b");
     EXPECT_EQ(Tools::NormalizePath("a*<>|b/"), "ab/");
-    // Control characters 1 to 31 go; NUL, blanks, DEL and UTF-8 bytes stay.
+    // Control characters 0 to 31 go; blanks, DEL and UTF-8 bytes stay.
     std::string controls;
-    for (char c = 1; c < 32; ++c)
+    for (char c = 0; c < 32; ++c)
         controls += c;
     EXPECT_EQ(Tools::NormalizePath("/var/log/a.txt\r\n"), "/var/log/a.txt");
     EXPECT_EQ(Tools::NormalizePath("a" + controls + "b"), "ab");
-    EXPECT_EQ(Tools::NormalizePath(std::string("a\0 \x7F\xC5\x82", 6)), std::string("a\0 \x7F\xC5\x82", 6));
+    EXPECT_EQ(Tools::NormalizePath(std::string("/var/log\0/x.txt", 15)), "/var/log/x.txt");
+    EXPECT_EQ(Tools::NormalizePath("a \x7F\xC5\x82"), "a \x7F\xC5\x82");
 
     EXPECT_TRUE(Tools::IsValidPath("a\"b:c:d"));
     for (const char* path : {"a?b", "a|b", "a*", "<a", "a>"})

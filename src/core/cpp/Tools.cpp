@@ -239,8 +239,9 @@ std::string NormalizePath(const std::string& path)
                 normalized += '/';
             break;
         default:
-            // Control characters, a line end among them, would split the settings file's line.
-            if (c < '\x01' || c > '\x1F')
+            // Control characters, a line end among them, would split the settings file's line;
+            // a NUL would cut the path short where the system opens it.
+            if (static_cast<unsigned char>(c) > 0x1F)
                 normalized += c;
         }
     }
