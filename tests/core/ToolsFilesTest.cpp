@@ -4,12 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -44,9 +53,38 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
+    // The names in the folder that start with the given one, the name itself left out.
+    std::vector<std::string> NamesBeside(const std::string& name) const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(name, 0) == 0 && entry.path().filename() != name)
+                names.push_back(entry.path().filename().string());
+        return names;
+    }
+
     std::string folder;
     fs::path startDirectory;
 };
+
+// The content of save number n: large enough that a write takes a while, and telling whole
+// from cut or mixed.
+std::string SaveContent(unsigned int n, std::size_t size = 256 * 1024)
+{
+    const std::string mark = "save " + std::to_string(n) + "\n";
+    std::string content = mark;
+    while (content.size() < size)
+        content += mark;
+    return content;
+}
+
+bool IsWholeSave(const std::string& content, std::size_t size = 256 * 1024)
+{
+    const std::size_t end = content.find('\n');
+    if (end == std::string::npos || content.compare(0, 5, "save ") != 0)
+        return false;
+    return content == SaveContent(static_cast<unsigned int>(std::stoul(content.substr(5, end - 5))), size);
+}
 }
 
 TEST_F(ToolsFilesTest, DetectEOLFromTheFirstLF)
@@ -121,6 +159,109 @@ TEST_F(ToolsFilesTest, ReplacingAFileLeavesNoTraceAndDoesNotFollowLinks)
     EXPECT_APP_ERROR(Tools::ReplaceFileContent(folder + "/missing/x.txt", "x"), 41);
     EXPECT_APP_ERROR(Tools::ReplaceFileContent(folder, "x"), 41);
     EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// A process that saves one file over and over is killed at random moments; after each kill
+// the file is whole, and the next save reuses or removes what the killed one left.
+TEST_F(ToolsFilesTest, KilledSavesLeaveTheFileWholeAndNoPileOfTemporaries)
+{
+    const std::string target = Write("leases.dat", SaveContent(0));
+    std::mt19937 random(std::random_device{}());
+    for (unsigned int kill = 1; kill <= 150; ++kill)
+    {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            for (unsigned int n = kill * 100000;; ++n)
+                if (AppErrorCode([&] { Tools::ReplaceFileContent(target, SaveContent(n)); }) != 0)
+                    _exit(1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself";
+
+        EXPECT_LE(NamesBeside("leases.dat").size(), 1u) << "kill " << kill;
+        ASSERT_TRUE(IsWholeSave(Read(target))) << "kill " << kill;
+        Tools::ReplaceFileContent(target, SaveContent(kill));
+        ASSERT_EQ(Read(target), SaveContent(kill));
+        ASSERT_EQ(NamesBeside("leases.dat"), std::vector<std::string>()) << "kill " << kill;
+    }
+}
+
+// Three threads and another process save one file at once: every save succeeds, the file is
+// always one whole save, and no temporary stays.
+TEST_F(ToolsFilesTest, SavesOfOneFileAtOnceNeverMix)
+{
+    const std::size_t size = 16384;
+    const std::string target = Write("settings.cfg", SaveContent(0, size));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        int code = 0;
+        for (unsigned int n = 1; n <= 500; ++n)
+            code |= AppErrorCode([&] { Tools::ReplaceFileContent(target, SaveContent(n, size)); });
+        _exit(code);
+    }
+    std::atomic<int> failedSaves{0};
+    std::atomic<bool> writing{true};
+    int brokenReads = 0;
+    const auto saves = [&](unsigned int first) {
+        for (unsigned int n = first; n < first + 500; ++n)
+            if (AppErrorCode([&] { Tools::ReplaceFileContent(target, SaveContent(n, size)); }) != 0)
+                ++failedSaves;
+    };
+    std::thread one(saves, 1000);
+    std::thread two(saves, 2000);
+    std::thread three(saves, 3000);
+    std::thread reader([&] {
+        while (writing)
+            brokenReads += IsWholeSave(Read(target), size) ? 0 : 1;
+    });
+    one.join();
+    two.join();
+    three.join();
+    int status = 0;
+    waitpid(child, &status, 0);
+    writing = false;
+    reader.join();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the other process failed";
+    EXPECT_EQ(failedSaves, 0);
+    EXPECT_EQ(brokenReads, 0) << "a cut or mixed file was in place";
+    EXPECT_TRUE(IsWholeSave(Read(target), size));
+    EXPECT_EQ(NamesBeside("settings.cfg"), std::vector<std::string>());
+}
+
+// Only temporaries that a writer left are reused or removed: not a link (which is never
+// followed), not one that a running writer holds, not another user's file.
+TEST_F(ToolsFilesTest, ASaveTouchesOnlyTheTemporariesThatWritersLeft)
+{
+    const std::string target = Write("leases.dat", "old");
+    const std::string victim = Write("victim.txt", "victim");
+    fs::create_symlink(victim, target + ".tmp-0");
+    const std::string held = Write("leases.dat.tmp-1", "being written");
+    const int holder = open(held.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    Write("leases.dat.tmp-2", "left by a killed save, longer than the new content");
+    const std::string foreign = Write("leases.dat.tmp-3", "another user's");
+    HandToUnprivilegedUser(foreign);
+    Write("leases.dat.tmp-5", "left as well");
+
+    Tools::ReplaceFileContent(target, "new");
+    close(holder);
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(Read(victim), "victim");
+    EXPECT_TRUE(fs::is_symlink(target + ".tmp-0"));
+    EXPECT_EQ(Read(held), "being written");
+    std::vector<std::string> expected = {"leases.dat.tmp-0", "leases.dat.tmp-1"};
+    if (getuid() == 0)
+        expected.push_back("leases.dat.tmp-3");
+    std::vector<std::string> names = NamesBeside("leases.dat");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(ToolsFilesTest, AFileTheUserMayNotWriteIsNotReplaced)

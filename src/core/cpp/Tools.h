@@ -40,8 +40,10 @@ EOLStyle DetectEOL(const std::string& fileName);
 void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to);
 void ConvertFileToWindowsEOL(const std::string& fileName);
 
-// Writes a new file beside fileName and renames it over fileName, so a failure leaves the
-// old file whole and a symbolic link at that name is replaced, never followed. Raises 41.
+// Writes a temporary file beside fileName and renames it over fileName, so a failure leaves
+// the old file whole and a symbolic link at that name is replaced, never followed. Saves of one
+// file at once, in threads or processes, each write a temporary of their own; one left by a
+// writer that was killed is reused or removed by the next save. Raises 41.
 void ReplaceFileContent(const std::string& fileName, const std::string& content);
 // The same, but a file at that name that the user may not write raises 41 and stays whole.
 void ReplaceWritableFileContent(const std::string& fileName, const std::string& content);

@@ -3,7 +3,6 @@
 
 #include "AppException.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,19 +73,78 @@ bool WriteAll(int fd, const std::string& content)
     return true;
 }
 
-// Creates a new file beside fileName; gives its descriptor, or -1.
-int CreateTemporaryFile(const std::string& fileName, std::string& temporaryName)
+// The temporaries of one file are its name followed by ".tmp-0" to ".tmp-7". A writer holds
+// an flock on its temporary from before it writes until after the rename, so one that nobody
+// holds was left by a writer that is gone and may be reused or removed: kills leave no pile.
+constexpr int temporarySlots = 8;
+
+std::string TemporaryName(const std::string& fileName, int slot)
 {
-    static std::atomic<unsigned int> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt)
+    return fileName + ".tmp-" + Tools::IntToString(slot);
+}
+
+// Locks the temporary opened at the name when it still stands there; closes it otherwise.
+// Only the holder of the lock renames or removes a temporary, so it then stays where it is.
+int LockOpenedTemporary(int fd, const std::string& name)
+{
+    struct stat opened{};
+    struct stat named{};
+    if (fstat(fd, &opened) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || lstat(name.c_str(), &named) != 0 ||
+        named.st_dev != opened.st_dev || named.st_ino != opened.st_ino)
     {
-        temporaryName = fileName + ".tmp-" + Tools::IntToString(static_cast<int>(getpid())) + "-" +
-                        Tools::IntToString(static_cast<int>(counter++ & 0x7FFFFFFF));
-        const int fd = open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens and locks the temporary left at the name by a writer that is gone; -1 when there is
+// none. A link is never followed, and a file that is not a plain file of this user is not used.
+int LockLeftTemporary(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status{};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != geteuid() || status.st_nlink != 1)
+    {
+        close(fd);
+        return -1;
+    }
+    return LockOpenedTemporary(fd, name);
+}
+
+// A locked, empty temporary of fileName: a new one, or one that a writer left. Gives its
+// descriptor and name, or -1.
+int LockTemporary(const std::string& fileName, std::string& temporaryName)
+{
+    for (int slot = 0; slot < temporarySlots; ++slot)
+    {
+        temporaryName = TemporaryName(fileName, slot);
+        int fd = open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = fd >= 0 ? LockOpenedTemporary(fd, temporaryName) : errno == EEXIST ? LockLeftTemporary(temporaryName) : -1;
+        if (fd >= 0 && ftruncate(fd, 0) == 0)
             return fd;
+        if (fd >= 0)
+            close(fd);
     }
     return -1;
+}
+
+// Removes the temporaries of fileName that writers left, but for the caller's own.
+void RemoveLeftTemporaries(const std::string& fileName, const std::string& ownName)
+{
+    for (int slot = 0; slot < temporarySlots; ++slot)
+    {
+        const std::string name = TemporaryName(fileName, slot);
+        if (name == ownName)
+            continue;
+        const int fd = LockLeftTemporary(name);
+        if (fd < 0)
+            continue;
+        unlink(name.c_str());
+        close(fd);
+    }
 }
 
 // Makes a rename in the folder of fileName reach the disk; the file itself is already synced.
@@ -106,20 +165,22 @@ namespace Tools
 void ReplaceFileContent(const std::string& fileName, const std::string& content)
 {
     std::string temporaryName;
-    const int fd = CreateTemporaryFile(fileName, temporaryName);
+    const int fd = LockTemporary(fileName, temporaryName);
     if (fd < 0)
         throw AppException(ErrorFileWriting);
 
     struct stat old{};
     if (lstat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         fchmod(fd, old.st_mode & 07777);
-    bool written = WriteAll(fd, content) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporaryName.c_str(), fileName.c_str()) != 0)
-    {
+    // The lock is held until the temporary has become the file, or is gone.
+    const bool replaced =
+        WriteAll(fd, content) && fsync(fd) == 0 && rename(temporaryName.c_str(), fileName.c_str()) == 0;
+    if (!replaced)
         unlink(temporaryName.c_str());
+    close(fd);
+    RemoveLeftTemporaries(fileName, temporaryName);
+    if (!replaced)
         throw AppException(ErrorFileWriting);
-    }
     // The new file is in place; a folder that cannot be synced does not undo that.
     SyncFolderOf(fileName);
 }
