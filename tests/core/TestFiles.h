@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,16 +122,15 @@ inline void HandToUnprivilegedUser(const std::string& path)
         ADD_FAILURE() << "cannot hand " << path << " over";
 }
 
-// Runs the call in a child process, as the unprivileged user when the test runs as root, and
-// gives what the call returned (0 to 99), or -1 when the child could not drop root or failed.
-inline int RunAsUnprivilegedUser(const std::function<int()>& call)
+// Runs the call in a child process once prepare has succeeded there, and gives what the call
+// returned (0 to 99), or -1 when the child could not be prepared or failed.
+inline int RunInChildProcess(const std::function<bool()>& prepare, const std::function<int()>& call)
 {
     const pid_t child = fork();
     if (child == 0)
     {
         int code = 100;
-        if (getuid() != 0 ||
-            (setgroups(0, nullptr) == 0 && setgid(unprivilegedUser) == 0 && setuid(unprivilegedUser) == 0))
+        if (prepare())
         {
             try
             {
@@ -147,6 +147,35 @@ inline int RunAsUnprivilegedUser(const std::function<int()>& call)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) >= 100)
         return -1;
     return WEXITSTATUS(status);
+}
+
+// Runs the call in a child process, as the unprivileged user when the test runs as root, and
+// gives what the call returned (0 to 99), or -1 when the child could not drop root or failed.
+inline int RunAsUnprivilegedUser(const std::function<int()>& call)
+{
+    return RunInChildProcess(
+        [] {
+            return getuid() != 0 ||
+                   (setgroups(0, nullptr) == 0 && setgid(unprivilegedUser) == 0 && setuid(unprivilegedUser) == 0);
+        },
+        call);
+}
+
+// Runs the call in a child process whose address space may grow by at most room bytes, and
+// gives what the call returned (0 to 99), or -1 when the child failed: an allocation beyond
+// the room fails there as it does when memory runs out.
+inline int RunWithMemoryRoom(std::uint64_t room, const std::function<int()>& call)
+{
+    return RunInChildProcess(
+        [room] {
+            unsigned long long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + room;
+            return pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+        },
+        call);
 }
 
 // The code of the AppException that the call raises as the unprivileged user, 0 for none.

@@ -25,6 +25,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// Larger than every file of these tests.
+constexpr std::uint64_t sizeLimit = 1 << 20;
+
 class ToolsFilesTest : public ::testing::Test
 {
 protected:
@@ -109,9 +112,9 @@ TEST_F(ToolsFilesTest, DetectEOLFromTheFirstLF)
         {"", EOLUnknown},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Tools::DetectEOL(Write("f.txt", c.content)), c.style) << c.content.size();
-    EXPECT_APP_ERROR(Tools::DetectEOL(folder + "/missing.txt"), 39);
-    EXPECT_APP_ERROR(Tools::DetectEOL(folder), 39);
+        EXPECT_EQ(Tools::DetectEOL(Write("f.txt", c.content), sizeLimit), c.style) << c.content.size();
+    EXPECT_APP_ERROR(Tools::DetectEOL(folder + "/missing.txt", sizeLimit), 39);
+    EXPECT_APP_ERROR(Tools::DetectEOL(folder, sizeLimit), 39);
 }
 
 TEST_F(ToolsFilesTest, ConvertsToWindowsLineEnds)
@@ -130,13 +133,13 @@ TEST_F(ToolsFilesTest, ConvertsToWindowsLineEnds)
     for (const auto& c : cases)
     {
         const std::string path = Write("f.txt", c.content);
-        Tools::ConvertFileToWindowsEOL(path);
+        Tools::ConvertFileToWindowsEOL(path, sizeLimit);
         EXPECT_EQ(Read(path), c.converted) << c.content;
     }
     const std::string path = Write("f.txt", "abc");
-    EXPECT_APP_ERROR(Tools::ConvertFileToWindowsEOL(path), 42);
+    EXPECT_APP_ERROR(Tools::ConvertFileToWindowsEOL(path, sizeLimit), 42);
     EXPECT_EQ(Read(path), "abc");
-    EXPECT_APP_ERROR(Tools::ConvertFileToWindowsEOL(folder + "/missing.txt"), 39);
+    EXPECT_APP_ERROR(Tools::ConvertFileToWindowsEOL(folder + "/missing.txt", sizeLimit), 39);
 }
 
 TEST_F(ToolsFilesTest, ReplacingAFileLeavesNoTraceAndDoesNotFollowLinks)
@@ -146,7 +149,7 @@ TEST_F(ToolsFilesTest, ReplacingAFileLeavesNoTraceAndDoesNotFollowLinks)
     fs::create_symlink(target, link);
     chmod(target.c_str(), 0640);
 
-    Tools::ConvertFileToWindowsEOL(link);
+    Tools::ConvertFileToWindowsEOL(link, sizeLimit);
     EXPECT_EQ(Read(target), "keep\n");
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(Read(link), "keep\r\n");
@@ -275,7 +278,7 @@ TEST_F(ToolsFilesTest, AFileTheUserMayNotWriteIsNotReplaced)
         HandToUnprivilegedUser(path);
     chmod(readOnly.c_str(), 0444);
 
-    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ConvertFileToWindowsEOL(readOnly); }), 41);
+    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ConvertFileToWindowsEOL(readOnly, sizeLimit); }), 41);
     EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ReplaceWritableFileContent(readOnly, "x"); }), 41);
     EXPECT_EQ(Read(readOnly), "a\nb\n");
     EXPECT_EQ(fs::status(readOnly).permissions() & fs::perms::all, fs::perms(0444));
@@ -283,7 +286,7 @@ TEST_F(ToolsFilesTest, AFileTheUserMayNotWriteIsNotReplaced)
     EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ReplaceWritableFileContent(writable, "new"); }), 0);
     EXPECT_EQ(Read(writable), "new");
     // A link at the name is replaced; the read-only file it points to is not touched.
-    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ConvertFileToWindowsEOL(link); }), 0);
+    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ConvertFileToWindowsEOL(link, sizeLimit); }), 0);
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(Read(link), "a\r\nb\r\n");
     EXPECT_EQ(Read(readOnly), "a\nb\n");

@@ -58,6 +58,7 @@ private slots:
     void firstStartShowsTheAboutBoxBeforeTheWindow();
     void loadWarnings_data();
     void loadWarnings();
+    void settingsFileTooLargeToHold();
     void damagedFileIsKeptUntilTheProgramCloses();
     void firstStartFailsWhenTheSettingsCannotBeWritten();
     void formRoundTrip();
@@ -142,6 +143,20 @@ void MainWindowTest::loadWarnings()
     QCOMPARE(messages.Last().text, warning);
     QCOMPARE(messages.Last().icon, QMessageBox::Warning);
     QCOMPARE(messages.Last().title, QString("Quenrix DHCP Server"));
+}
+
+// Larger than the program could have written: refused unread, with the warning of code 40.
+void MainWindowTest::settingsFileTooLargeToHold()
+{
+    TestFolders folders;
+    folders.Write("settings.cfg", TestFolders::usableSettings);
+    QVERIFY(QFile::resize(folders.WorkFile("settings.cfg"), Settings::MAX_FILE_SIZE + 1));
+    MessageBoxCatcher messages;
+    DialogCatcher about;
+    MainWindow window(nullptr);
+    QCOMPARE(messages.Count(), 1);
+    QCOMPARE(messages.Last().text, QString("File reading error"));
+    QCOMPARE(messages.Last().icon, QMessageBox::Warning);
 }
 
 void MainWindowTest::damagedFileIsKeptUntilTheProgramCloses()

@@ -2,6 +2,7 @@
 // exit code 0 after the window is closed or the session ends, 1 after a start-up failure.
 #include "DhcpTestClient.h"
 #include "NetNamespace.h"
+#include "Settings.h"
 #include "TestFolders.h"
 
 #include <QDir>
@@ -278,20 +279,29 @@ void ProgramTest::cleanupTestCase()
 void ProgramTest::exitCode_data()
 {
     QTest::addColumn<bool>("startUpFails");
-    QTest::addColumn<QString>("windowToClose");
+    QTest::addColumn<qint64>("settingsFileSize");
+    QTest::addColumn<QStringList>("windowsToClose");
     QTest::addColumn<int>("expectedCode");
-    QTest::newRow("window closed") << false << "Quenrix DHCP Server" << 0;
+    const QString title = "Quenrix DHCP Server";
+    QTest::newRow("window closed") << false << qint64(0) << QStringList{title} << 0;
     // The data folder lies under a file, so it cannot be made: the box has the window's empty title.
-    QTest::newRow("start-up failure") << true << "" << 1;
+    QTest::newRow("start-up failure") << true << qint64(0) << QStringList{""} << 1;
+    // Refused unread: the warning box bears the window's title, the About box follows (the
+    // licence line was not read), then the window.
+    QTest::newRow("settings file too large to hold")
+        << false << qint64(Settings::MAX_FILE_SIZE + 1) << QStringList{title, "O programie", title} << 0;
 }
 
 void ProgramTest::exitCode()
 {
     QFETCH(bool, startUpFails);
-    QFETCH(QString, windowToClose);
+    QFETCH(qint64, settingsFileSize);
+    QFETCH(QStringList, windowsToClose);
     QFETCH(int, expectedCode);
     TestFolders folders;
     folders.Write("settings.cfg", TestFolders::usableSettings);
+    if (settingsFileSize > 0)
+        QVERIFY(QFile::resize(folders.WorkFile("settings.cfg"), settingsFileSize));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -314,9 +324,12 @@ void ProgramTest::exitCode()
 
     XDisplay x(display);
     QVERIFY(x.IsConnected());
-    xcb_window_t window = XCB_WINDOW_NONE;
-    QTRY_VERIFY_WITH_TIMEOUT((window = x.FindWindow(windowToClose)) != XCB_WINDOW_NONE, 20000);
-    x.RequestClose(window);
+    for (const QString& title : windowsToClose)
+    {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        QTRY_VERIFY_WITH_TIMEOUT((window = x.FindWindow(title)) != XCB_WINDOW_NONE, 20000);
+        x.RequestClose(window);
+    }
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), expectedCode);

@@ -13,6 +13,8 @@ namespace
 constexpr unsigned int noIndex = ~0u;
 // About a third of a millisecond of copying.
 constexpr std::size_t leasesCopiedAtOnce = 2048;
+// About twice what the lease list takes for one lease.
+constexpr std::uint64_t leaseRoom = 1024;
 constexpr unsigned char CR = 0x0D;
 constexpr unsigned char LF = 0x0A;
 
@@ -306,7 +308,8 @@ void AddressManager::LoadLeases(const std::string& fileName)
 {
     if (!Tools::FileExists(fileName))
         throw AppException(ErrorFileNotExists);
-    const std::vector<unsigned char> content = FromStoredForm(RegularFile::Read(fileName));
+    const std::vector<unsigned char> content =
+        RegularFile::Decode([&] { return FromStoredForm(RegularFile::Read(fileName, MAX_LEASES_FILE_SIZE)); });
     std::lock_guard<std::recursive_mutex> lock(leasesMutex);
     ParseLeases(content);
     if (fileName == leasesFileName)
@@ -320,11 +323,16 @@ void AddressManager::LoadLeases()
 
 void AddressManager::ParseLeases(const std::vector<unsigned char>& serializedContent)
 {
-    std::vector<Lease> parsed;
-    for (const std::vector<unsigned char>& record : Serializable::DeserializeGroup(serializedContent))
-        parsed.emplace_back(record);
+    // Decoded whole, and room found for the list, before the list changes.
+    const std::vector<Lease> parsed = RegularFile::Decode([&] {
+        std::vector<Lease> decoded;
+        for (const std::vector<unsigned char>& record : Serializable::DeserializeGroup(serializedContent))
+            decoded.emplace_back(record);
+        RegularFile::EnsureRoom(decoded.size() * leaseRoom);
+        return decoded;
+    });
     std::lock_guard<std::recursive_mutex> lock(leasesMutex);
-    leases.Assign(parsed);
+    RegularFile::Decode([&] { leases.Assign(parsed); });
 }
 
 void AddressManager::SaveLeases(const std::string& fileName)

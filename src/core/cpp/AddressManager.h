@@ -26,6 +26,12 @@ class TransactionManager;
 class AddressManager
 {
 public:
+    // The largest leases file that the program can write. A new lease replaces the one of its
+    // address, so there is at most one lease per address, 2^32. A record with a 16-byte
+    // hardware address is 56 bytes and its byte count 4 more; the stored form, with a CR
+    // added before each LF, is at most twice that. In all 515,396,075,520 bytes (480 GiB).
+    static constexpr std::uint64_t MAX_LEASES_FILE_SIZE = (1ull << 32) * (4 + 40 + HardwareAddress::MAX_LENGTH) * 2;
+
     // Loads "leases.dat" of the current directory, ignoring every error.
     AddressManager(Settings* settings, TransactionManager* transactionManager);
     // Saves the leases file when a preferred listening address is set.
@@ -78,10 +84,11 @@ public:
 
     void SetLeasesFileName(const std::string& fileName);
     // Raises 32 (missing), 39 (cannot open, not a regular file) or 40 (read error, damaged
-    // content); the lease list then stays as it was.
+    // content, larger than MAX_LEASES_FILE_SIZE or than the memory left); the lease list then
+    // stays as it was.
     void LoadLeases(const std::string& fileName);
     void LoadLeases();
-    // Raises 40 and keeps the list when the content is damaged.
+    // Raises 40 and keeps the list when the content is damaged or too large for the memory left.
     void ParseLeases(const std::vector<unsigned char>& serializedContent);
     // Failures are not reported; the former file then stays whole.
     void SaveLeases(const std::string& fileName);

@@ -7,12 +7,16 @@
 #include "RegularFile.h"
 #include "Tools.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace
 {
 
 constexpr std::size_t maxLineLength = 10239;
+// About twice what the address pool takes for one reservation.
+constexpr std::uint64_t reservationRoom = 512;
 
 const char* const poolStartAddressKey = "PoolStartAddress";
 const char* const poolEndAddressKey = "PoolEndAddress";
@@ -78,9 +82,21 @@ std::vector<std::string> SplitLines(const std::string& content)
 }
 }
 
-// The values a load collects before it applies them.
+// The values a load collects before it applies them, the switches and the log file path
+// starting as the settings hold them.
 struct Settings::StagedValues
 {
+    explicit StagedValues(const Settings& settings)
+        : leaseDuration(settings.leaseDuration),
+          licenseAgreementAccepted(settings.licenseAgreementAccepted),
+          minimizeToSystemTray(settings.minimizeToSystemTray),
+          loggingEnabled(settings.loggingEnabled),
+          logIgnoredDHCPMessages(settings.logIgnoredDHCPMessages),
+          logFilePath(settings.logFilePath)
+    {
+        std::copy(std::begin(settings.logEventEnabled), std::end(settings.logEventEnabled), logEventEnabled);
+    }
+
     IPv4Address* AddressField(const std::string& key)
     {
         const std::pair<const char*, IPv4Address*> fields[] = {
@@ -94,6 +110,22 @@ struct Settings::StagedValues
         return nullptr;
     }
 
+    bool* BoolField(const std::string& key)
+    {
+        if (key == licenseAgreementAcceptedKey)
+            return &licenseAgreementAccepted;
+        if (key == minimizeToSystemTrayKey)
+            return &minimizeToSystemTray;
+        if (key == loggingEnabledKey)
+            return &loggingEnabled;
+        if (key == logIgnoredDHCPMessagesKey)
+            return &logIgnoredDHCPMessages;
+        for (int eventType = 0; eventType < LogItem::EVENT_TYPE_COUNT; ++eventType)
+            if (key == GetLogEventKey(eventType))
+                return &logEventEnabled[eventType];
+        return nullptr;
+    }
+
     IPv4Address poolStartAddress;
     IPv4Address poolEndAddress;
     std::optional<unsigned char> subnetMaskPrefixLength;
@@ -104,6 +136,12 @@ struct Settings::StagedValues
     IPv4Address preferredListeningAddress;
     std::vector<RawOption> additionalOptions;
     std::vector<AddressReservation> addressReservations;
+    bool licenseAgreementAccepted;
+    bool minimizeToSystemTray;
+    bool logEventEnabled[LogItem::EVENT_TYPE_COUNT];
+    bool loggingEnabled;
+    bool logIgnoredDHCPMessages;
+    std::string logFilePath;
     bool badLine = false;
 };
 
@@ -392,23 +430,33 @@ void Settings::Load(const std::string& fileName)
     ZORVIK_ASSERT(addressManager != nullptr);
     if (!Tools::FileExists(fileName))
         throw AppException(ErrorFileNotExists);
-    Tools::ConvertFileToWindowsEOL(fileName);
-    const std::vector<std::string> lines = SplitLines(RegularFile::Read(fileName));
+    Tools::ConvertFileToWindowsEOL(fileName, MAX_FILE_SIZE);
 
-    StagedValues staged;
-    staged.leaseDuration = leaseDuration;
-    for (const std::string& line : lines)
-    {
-        try
+    // Nothing changes before the whole file is parsed and there is room for what it adds.
+    StagedValues staged = RegularFile::Decode([&] {
+        StagedValues parsed(*this);
+        for (const std::string& line : SplitLines(RegularFile::Read(fileName, MAX_FILE_SIZE)))
         {
-            ParseLine(line, staged);
+            try
+            {
+                ParseLine(line, parsed);
+            }
+            catch (const AppException&)
+            {
+                parsed.badLine = true;
+            }
         }
-        catch (const AppException&)
-        {
-            staged.badLine = true;
-        }
-    }
+        additionalOptions.reserve(additionalOptions.size() + parsed.additionalOptions.size());
+        RegularFile::EnsureRoom(parsed.addressReservations.size() * reservationRoom);
+        return parsed;
+    });
 
+    licenseAgreementAccepted = staged.licenseAgreementAccepted;
+    minimizeToSystemTray = staged.minimizeToSystemTray;
+    std::copy(std::begin(staged.logEventEnabled), std::end(staged.logEventEnabled), logEventEnabled);
+    loggingEnabled = staged.loggingEnabled;
+    logIgnoredDHCPMessages = staged.logIgnoredDHCPMessages;
+    logFilePath.swap(staged.logFilePath);
     if (staged.poolStartAddress.IsZero() || staged.poolEndAddress.IsZero() || !staged.subnetMaskPrefixLength)
         throw AppException(ErrorSettingsNotLoaded);
 
@@ -420,19 +468,21 @@ void Settings::Load(const std::string& fileName)
     dnsAddress2 = staged.dnsAddress2;
     leaseDuration = staged.leaseDuration;
     preferredListeningAddress = staged.preferredListeningAddress;
-    additionalOptions.insert(additionalOptions.end(), staged.additionalOptions.begin(),
-                             staged.additionalOptions.end());
-    for (const AddressReservation& reservation : staged.addressReservations)
-    {
-        try
+    additionalOptions.insert(additionalOptions.end(), std::make_move_iterator(staged.additionalOptions.begin()),
+                             std::make_move_iterator(staged.additionalOptions.end()));
+    RegularFile::Decode([&] {
+        for (const AddressReservation& reservation : staged.addressReservations)
         {
-            addressManager->AddAddressReservation(reservation);
+            try
+            {
+                addressManager->AddAddressReservation(reservation);
+            }
+            catch (const AppException&)
+            {
+                staged.badLine = true;
+            }
         }
-        catch (const AppException&)
-        {
-            staged.badLine = true;
-        }
-    }
+    });
 
     if (!IsValid())
     {
@@ -484,7 +534,7 @@ void Settings::ParseLine(const std::string& line, StagedValues& staged)
 
     if (IPv4Address* address = staged.AddressField(key))
         *address = IPv4Address(OneValue(values));
-    else if (bool* field = BoolField(key))
+    else if (bool* field = staged.BoolField(key))
         ParseBoolValue(values, *field);
     else if (key == subnetMaskKey)
         staged.subnetMaskPrefixLength = IPv4Address(OneValue(values)).GetMaskLength();
@@ -503,26 +553,10 @@ void Settings::ParseLine(const std::string& line, StagedValues& staged)
         staged.addressReservations.emplace_back(HardwareAddress(values[0]), IPv4Address(values[1]));
     }
     else if (key == logFilePathKey)
-        ParseLogFilePath(text, values);
+        staged.logFilePath = ParseLogFilePath(text, values);
 }
 
-bool* Settings::BoolField(const std::string& key)
-{
-    if (key == licenseAgreementAcceptedKey)
-        return &licenseAgreementAccepted;
-    if (key == minimizeToSystemTrayKey)
-        return &minimizeToSystemTray;
-    if (key == loggingEnabledKey)
-        return &loggingEnabled;
-    if (key == logIgnoredDHCPMessagesKey)
-        return &logIgnoredDHCPMessages;
-    for (int eventType = 0; eventType < LogItem::EVENT_TYPE_COUNT; ++eventType)
-        if (key == GetLogEventKey(eventType))
-            return &logEventEnabled[eventType];
-    return nullptr;
-}
-
-void Settings::ParseLogFilePath(const std::string& line, const std::vector<std::string>& values)
+std::string Settings::ParseLogFilePath(const std::string& line, const std::vector<std::string>& values)
 {
     const std::size_t quotes = Tools::CountCharacter(line, '"');
     if (quotes != 0 && quotes != 2)
@@ -534,12 +568,11 @@ void Settings::ParseLogFilePath(const std::string& line, const std::vector<std::
             path.erase(0, 1);
         if (!path.empty() && path.back() == '"')
             path.pop_back();
-        logFilePath = Tools::NormalizePath(path);
-        return;
+        return Tools::NormalizePath(path);
     }
     if (quotes != 2 || values.front().front() != '"' || values.back().back() != '"')
         throw AppException(ErrorLineParsing);
     const std::size_t first = line.find('"');
     const std::size_t last = line.rfind('"');
-    logFilePath = Tools::NormalizePath(line.substr(first + 1, last - first - 1));
+    return Tools::NormalizePath(line.substr(first + 1, last - first - 1));
 }

@@ -4,6 +4,7 @@
 #include "LogItem.h"
 #include "RawOption.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@ class AddressManager;
 class Settings
 {
 public:
+    // The largest file that Save can write. Reservations are unique by address and lie in the
+    // pool's subnet, at most 2^31 addresses (mask 128.0.0.0): 2^31 lines of at most 84 bytes
+    // (the key, a 16-byte hardware address in 47 characters, an address in 15, blanks, CR LF).
+    // The options window lists the options in a table with an int row count: fewer than 2^31
+    // lines of at most 1038 bytes (the key, a code of 3 digits, 254 data bytes of 3 digits
+    // with blanks, CR LF). All other lines, with a log file path of at most 32767 characters
+    // of 3 bytes, take less than 1 MiB. In all 2,409,477,701,632 bytes (2.2 TiB).
+    static constexpr std::uint64_t MAX_FILE_SIZE = (1ull << 31) * (84 + 1038) + (1ull << 20);
+
     Settings();
     ~Settings();
     Settings(const Settings&) = delete;
@@ -74,9 +84,7 @@ private:
     struct StagedValues;
 
     void ParseLine(const std::string& line, StagedValues& staged);
-    // The boolean field of a key, or nullptr.
-    bool* BoolField(const std::string& key);
-    void ParseLogFilePath(const std::string& line, const std::vector<std::string>& values);
+    static std::string ParseLogFilePath(const std::string& line, const std::vector<std::string>& values);
     std::string ToFileContent() const;
 
     AddressManager* addressManager;

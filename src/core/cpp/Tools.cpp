@@ -178,28 +178,29 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
-EOLStyle DetectEOL(const std::string& fileName)
+EOLStyle DetectEOL(const std::string& fileName, std::uint64_t maxFileSize)
 {
-    return DetectEOLOf(RegularFile::Read(fileName));
+    return DetectEOLOf(RegularFile::Read(fileName, maxFileSize));
 }
 
-void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to)
+void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to, std::uint64_t maxFileSize)
 {
     ZORVIK_ASSERT(from != EOLUnknown && to != EOLUnknown);
     if (from == to)
         return;
-    ReplaceWritableFileContent(fileName, WithEOL(RegularFile::Read(fileName), to));
+    RegularFile::Decode(
+        [&] { ReplaceWritableFileContent(fileName, WithEOL(RegularFile::Read(fileName, maxFileSize), to)); });
 }
 
-void ConvertFileToWindowsEOL(const std::string& fileName)
+void ConvertFileToWindowsEOL(const std::string& fileName, std::uint64_t maxFileSize)
 {
-    const std::string content = RegularFile::Read(fileName);
+    const std::string content = RegularFile::Read(fileName, maxFileSize);
     switch (DetectEOLOf(content))
     {
     case EOLUnknown:
         throw AppException(ErrorEOLStyle);
     case EOLUnix:
-        ReplaceWritableFileContent(fileName, WithEOL(content, EOLWindows));
+        RegularFile::Decode([&] { ReplaceWritableFileContent(fileName, WithEOL(content, EOLWindows)); });
         break;
     case EOLWindows:
         break;

@@ -35,10 +35,11 @@ std::string IntToString(int value);
 void ToLower(std::string& text);
 bool StartsWith(const std::string& text, const std::string& prefix);
 
-// Line ends. Raise 39 (cannot open), 40 (read), 41 (write), 42 (no LF at all).
-EOLStyle DetectEOL(const std::string& fileName);
-void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to);
-void ConvertFileToWindowsEOL(const std::string& fileName);
+// Line ends. Raise 39 (cannot open), 40 (read, or a file larger than maxFileSize or than the
+// memory left), 41 (write), 42 (no LF at all).
+EOLStyle DetectEOL(const std::string& fileName, std::uint64_t maxFileSize);
+void ConvertEOL(const std::string& fileName, EOLStyle from, EOLStyle to, std::uint64_t maxFileSize);
+void ConvertFileToWindowsEOL(const std::string& fileName, std::uint64_t maxFileSize);
 
 // Writes a temporary file beside fileName and renames it over fileName, so a failure leaves
 // the old file whole and a symbolic link at that name is replaced, never followed. Saves of one

@@ -1,10 +1,10 @@
 #include "RegularFile.h"
 
-#include "AppException.h"
-
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +25,7 @@ private:
 };
 }
 
-std::string RegularFile::Read(const std::string& fileName)
+std::string RegularFile::Read(const std::string& fileName, std::uint64_t maxSize)
 {
     // Anything but a regular file is refused unopened. The name may change before the open,
     // so the open does not block (a FIFO would wait for a writer) and is tested again.
@@ -38,20 +38,38 @@ std::string RegularFile::Read(const std::string& fileName)
     const Descriptor file(fd);
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         throw AppException(ErrorCannotOpenFile);
+    if (static_cast<std::uint64_t>(status.st_size) > maxSize)
+        throw AppException(ErrorFileReading);
 
-    std::string content;
-    if (status.st_size > 0)
+    return Decode([&] {
+        std::string content;
         content.reserve(static_cast<std::size_t>(status.st_size));
-    char block[65536];
-    for (;;)
-    {
-        const ssize_t count = read(fd, block, sizeof block);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            throw AppException(ErrorFileReading);
-        if (count == 0)
-            return content;
-        content.append(block, static_cast<std::size_t>(count));
-    }
+        char block[65536];
+        for (;;)
+        {
+            const ssize_t count = read(fd, block, sizeof block);
+            if (count < 0 && errno == EINTR)
+                continue;
+            // A file that grows while it is read counts at its new size.
+            if (count < 0 || content.size() + static_cast<std::size_t>(count) > maxSize)
+                throw AppException(ErrorFileReading);
+            if (count == 0)
+                return content;
+            content.append(block, static_cast<std::size_t>(count));
+        }
+    });
+}
+
+void RegularFile::EnsureRoom(std::uint64_t bytes)
+{
+    if (bytes == 0)
+        return;
+    // Mapped and unmapped at once, as the allocator maps large blocks, so that the test meets
+    // the same limits that the allocations after it meet.
+    void* room = bytes > SIZE_MAX ? MAP_FAILED
+                                  : mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED)
+        throw AppException(ErrorFileReading);
+    munmap(room, static_cast<std::size_t>(bytes));
 }
