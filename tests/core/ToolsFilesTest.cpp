@@ -267,6 +267,22 @@ TEST_F(ToolsFilesTest, ASaveTouchesOnlyTheTemporariesThatWritersLeft)
     EXPECT_EQ(names, expected);
 }
 
+// A save killed after the temporary took a read-only file's mode leaves one that cannot be
+// opened for writing; the next save removes it all the same.
+TEST_F(ToolsFilesTest, ATemporaryLeftReadOnlyIsRemoved)
+{
+    HandToUnprivilegedUser(folder);
+    const std::string target = Write("leases.dat", "old");
+    const std::string left = Write("leases.dat.tmp-0", "left by a killed save");
+    for (const std::string& path : {target, left})
+        HandToUnprivilegedUser(path);
+    chmod(left.c_str(), 0444);
+
+    EXPECT_EQ(AppErrorCodeAsUnprivilegedUser([&] { Tools::ReplaceFileContent(target, "new"); }), 0);
+    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(NamesBeside("leases.dat"), std::vector<std::string>());
+}
+
 TEST_F(ToolsFilesTest, AFileTheUserMayNotWriteIsNotReplaced)
 {
     HandToUnprivilegedUser(folder);

@@ -99,10 +99,11 @@ int LockOpenedTemporary(int fd, const std::string& name)
 }
 
 // Opens and locks the temporary left at the name by a writer that is gone; -1 when there is
-// none. A link is never followed, and a file that is not a plain file of this user is not used.
+// none. A link is never followed, and a file that is not a plain file of this user is left alone.
 int LockLeftTemporary(const std::string& name)
 {
-    const int fd = open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Read-only: the lock needs no more, and a temporary already given a read-only mode opens too.
+    const int fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     struct stat status{};
@@ -114,19 +115,30 @@ int LockLeftTemporary(const std::string& name)
     return LockOpenedTemporary(fd, name);
 }
 
-// A locked, empty temporary of fileName: a new one, or one that a writer left. Gives its
-// descriptor and name, or -1.
+// True when the name held a temporary that a writer left, and it is gone now.
+bool RemoveLeftTemporary(const std::string& name)
+{
+    const int fd = LockLeftTemporary(name);
+    if (fd < 0)
+        return false;
+    const bool removed = unlink(name.c_str()) == 0;
+    close(fd);
+    return removed;
+}
+
+// A new, locked temporary of fileName, in a free slot or in place of one that a writer left.
+// Gives its descriptor and name, or -1.
 int LockTemporary(const std::string& fileName, std::string& temporaryName)
 {
     for (int slot = 0; slot < temporarySlots; ++slot)
     {
         temporaryName = TemporaryName(fileName, slot);
-        int fd = open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        fd = fd >= 0 ? LockOpenedTemporary(fd, temporaryName) : errno == EEXIST ? LockLeftTemporary(temporaryName) : -1;
-        if (fd >= 0 && ftruncate(fd, 0) == 0)
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+        int fd = open(temporaryName.c_str(), flags, 0666);
+        if (fd < 0 && errno == EEXIST && RemoveLeftTemporary(temporaryName))
+            fd = open(temporaryName.c_str(), flags, 0666);
+        if (fd >= 0 && (fd = LockOpenedTemporary(fd, temporaryName)) >= 0)
             return fd;
-        if (fd >= 0)
-            close(fd);
     }
     return -1;
 }
@@ -137,13 +149,8 @@ void RemoveLeftTemporaries(const std::string& fileName, const std::string& ownNa
     for (int slot = 0; slot < temporarySlots; ++slot)
     {
         const std::string name = TemporaryName(fileName, slot);
-        if (name == ownName)
-            continue;
-        const int fd = LockLeftTemporary(name);
-        if (fd < 0)
-            continue;
-        unlink(name.c_str());
-        close(fd);
+        if (name != ownName)
+            RemoveLeftTemporary(name);
     }
 }
 
