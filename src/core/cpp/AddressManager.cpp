@@ -352,28 +352,7 @@ void AddressManager::SaveLeasesIfChanged()
 
 std::vector<unsigned char> AddressManager::SerializeLeases() const
 {
-    std::vector<std::vector<unsigned char> > records;
-    {
-        std::lock_guard<std::recursive_mutex> lock(leasesMutex);
-        records.reserve(leases.Count());
-    }
-    // A part at a time, serialised outside the lock, so that the receive thread waits at most
-    // for the copy of one part. The copy holds every lease that the list holds when it ends,
-    // each as it was at some moment of the copy (and perhaps some removed meanwhile).
-    std::vector<Lease> part;
-    part.reserve(leasesCopiedAtOnce);
-    for (std::optional<std::uint64_t> position = 0; position;)
-    {
-        part.clear();
-        {
-            std::lock_guard<std::recursive_mutex> lock(leasesMutex);
-            position = leases.ForEachFrom(*position, leasesCopiedAtOnce,
-                                          [&part](const Lease& lease) { part.push_back(lease); });
-        }
-        for (const Lease& lease : part)
-            records.push_back(lease.Serialize());
-    }
-    return Serializable::SerializeGroup(records);
+    return Serializable::SerializeGroup(leases.TakeSnapshot(leasesMutex, leasesCopiedAtOnce).records);
 }
 
 const Lease* AddressManager::FindClientLease(const HardwareAddress& hardwareAddress) const
@@ -418,19 +397,20 @@ void AddressManager::IndexReservation(const ReservationEntry& entry)
 // Only the copy of the list is taken under the lock: the receive thread never waits for the disk.
 void AddressManager::SaveLeases(const std::string& fileName, bool onlyWhenChanged)
 {
-    std::uint64_t change = 0;
+    // One save at a time, so that the change recorded last is the one the file holds.
+    std::lock_guard<std::mutex> saving(savingMutex);
     std::string name;
     {
         std::lock_guard<std::recursive_mutex> lock(leasesMutex);
-        change = leases.ChangeCount();
-        if (onlyWhenChanged && savedLeasesChange == change)
+        if (onlyWhenChanged && savedLeasesChange == leases.ChangeCount())
             return;
         name = fileName;
     }
-    // A change made during the copy stays due.
+    // A change made after the copy stays due.
+    const LeaseList::Snapshot snapshot = leases.TakeSnapshot(leasesMutex, leasesCopiedAtOnce);
     try
     {
-        Tools::ReplaceFileContent(name, ToStoredForm(SerializeLeases()));
+        Tools::ReplaceFileContent(name, ToStoredForm(Serializable::SerializeGroup(snapshot.records)));
     }
     catch (const AppException&)
     {
@@ -439,7 +419,7 @@ void AddressManager::SaveLeases(const std::string& fileName, bool onlyWhenChange
     }
     std::lock_guard<std::recursive_mutex> lock(leasesMutex);
     if (name == leasesFileName)
-        savedLeasesChange = change;
+        savedLeasesChange = snapshot.changeCount;
 }
 
 void AddressManager::UnindexReservation(const ReservationEntry& entry)

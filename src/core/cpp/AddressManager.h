@@ -96,7 +96,8 @@ public:
     // Saves the list when it changed since the leases file last received or gave it (or the
     // name changed); a failed write leaves the change due for the next call.
     void SaveLeasesIfChanged();
-    // The list is copied under the lock a part at a time and serialised outside it.
+    // The list as it stood at one moment: copied under the lock a part at a time, serialised
+    // outside it.
     std::vector<unsigned char> SerializeLeases() const;
 
 private:
@@ -130,4 +131,5 @@ private:
     std::string leasesFileName;
     // The change of the lease list that the leases file holds; none when unknown.
     std::optional<std::uint64_t> savedLeasesChange;
+    std::mutex savingMutex;
 };

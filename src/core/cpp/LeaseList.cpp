@@ -3,6 +3,9 @@
 #include "Assert.h"
 #include "Clock.h"
 
+#include <algorithm>
+#include <new>
+
 namespace
 {
 constexpr std::uint32_t halfCircle = 0x80000000u;
@@ -41,6 +44,7 @@ void LeaseList::Append(const Lease& lease)
     byHardwareAddress[HardwareAddressKey(lease.GetHardwareAddress())].insert(sequence);
     byEndTime.emplace(lease.GetEndTime(), sequence);
     SetUnexpired(entry, IsUnexpiredAt(lease, syncTime));
+    RecordChange(sequence);
 }
 
 void LeaseList::Assign(const std::vector<Lease>& newLeases)
@@ -54,6 +58,11 @@ void LeaseList::Assign(const std::vector<Lease>& newLeases)
     byEndTime.clear();
     syncTime = Clock::Now32();
     ++changeCount;
+    for (ChangeRecord* record : changeRecords)
+    {
+        record->reassigned = true;
+        record->changed.clear();
+    }
     for (const Lease& lease : newLeases)
         Append(lease);
 }
@@ -86,6 +95,7 @@ bool LeaseList::ExpireFirst(const IPv4Address& address)
     entry.lease.Expire();
     byEndTime.emplace(entry.lease.GetEndTime(), *first);
     SetUnexpired(entry, IsUnexpiredAt(entry.lease, syncTime));
+    RecordChange(*first);
     return true;
 }
 
@@ -174,6 +184,7 @@ void LeaseList::Erase(Sequence sequence)
     byEndTime.erase({lease.GetEndTime(), sequence});
     entries.erase(found);
     ++changeCount;
+    RecordChange(sequence);
 }
 
 void LeaseList::SetUnexpired(Entry& entry, bool unexpired)
@@ -213,4 +224,119 @@ void LeaseList::Recheck(std::uint32_t from, std::uint32_t to)
         recheck(lower, byEndTime.end());
         recheck(byEndTime.begin(), upper);
     }
+}
+
+void LeaseList::RecordChange(Sequence sequence)
+{
+    for (ChangeRecord* record : changeRecords)
+    {
+        if (record->reassigned)
+            continue;
+        try
+        {
+            record->changed.push_back(sequence);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // The change is made already; the copy starts again instead.
+            record->reassigned = true;
+            record->changed.clear();
+        }
+    }
+}
+
+LeaseList::SnapshotCopy::SnapshotCopy(const LeaseList& list, std::size_t partSize)
+    : list(list), partSize(partSize), recording(false), position(0), restarted(false), changeCount(0)
+{
+    ZORVIK_ASSERT(partSize > 0);
+    part.reserve(partSize);
+}
+
+bool LeaseList::SnapshotCopy::TakePart()
+{
+    if (!recording)
+    {
+        list.changeRecords.push_back(&record);
+        recording = true;
+    }
+    part.clear();
+    if (record.reassigned)
+    {
+        record.reassigned = false;
+        position = 0;
+        restarted = true;
+    }
+    if (position)
+    {
+        auto entry = list.entries.lower_bound(*position);
+        for (; entry != list.entries.end() && part.size() < partSize; ++entry)
+            part.push_back({entry->first, entry->second.lease});
+        position = entry == list.entries.end() ? std::nullopt : std::optional<Sequence>(entry->first);
+    }
+    else
+    {
+        // An entry changed after it was taken: taken again as it stands now.
+        for (; !record.changed.empty() && part.size() < partSize; record.changed.pop_front())
+        {
+            const auto entry = list.entries.find(record.changed.front());
+            part.push_back({record.changed.front(),
+                            entry == list.entries.end() ? std::nullopt : std::optional<Lease>(entry->second.lease)});
+        }
+    }
+    if (position || !record.changed.empty())
+        return false;
+    changeCount = list.changeCount;
+    StopRecording();
+    return true;
+}
+
+// An entry not yet copied was appended after every copied one, and parts come in the order in
+// which they were taken, so the copy stays in sequence order.
+void LeaseList::SnapshotCopy::StorePart()
+{
+    if (restarted)
+    {
+        copied.clear();
+        restarted = false;
+    }
+    for (Taken& taken : part)
+    {
+        if (taken.lease && (copied.empty() || copied.back().sequence < taken.sequence))
+        {
+            copied.push_back({taken.sequence, taken.lease->Serialize(), true});
+            continue;
+        }
+        const auto at = std::lower_bound(copied.begin(), copied.end(), taken.sequence,
+                                         [](const Copied& copy, Sequence value) { return copy.sequence < value; });
+        const bool wasCopied = at != copied.end() && at->sequence == taken.sequence;
+        if (!taken.lease)
+        {
+            if (wasCopied)
+                at->held = false;
+        }
+        else if (wasCopied)
+            at->record = taken.lease->Serialize();
+        else
+            copied.insert(at, {taken.sequence, taken.lease->Serialize(), true});
+    }
+    part.clear();
+}
+
+void LeaseList::SnapshotCopy::StopRecording()
+{
+    if (!recording)
+        return;
+    auto& records = list.changeRecords;
+    records.erase(std::find(records.begin(), records.end(), &record));
+    recording = false;
+}
+
+LeaseList::Snapshot LeaseList::SnapshotCopy::Result()
+{
+    Snapshot snapshot{{}, changeCount};
+    snapshot.records.reserve(copied.size());
+    for (Copied& entry : copied)
+        if (entry.held)
+            snapshot.records.push_back(std::move(entry.record));
+    return snapshot;
 }

@@ -8,7 +8,9 @@
 #include <ext/pb_ds/tree_policy.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -36,16 +38,40 @@ public:
             function(entry.second.lease);
     }
 
-    // Calls function for at most count leases in list order, from the position given (0: the
-    // first lease); the position to go on from, none after the last lease. A position stays
-    // valid while the list changes: leases only ever join at the end.
-    template <typename Function>
-    std::optional<std::uint64_t> ForEachFrom(std::uint64_t position, std::size_t count, Function function) const
+    // The list as it stood at one moment, each lease serialised, and its change count then.
+    struct Snapshot
     {
-        auto entry = entries.lower_bound(position);
-        for (; entry != entries.end() && count > 0; ++entry, --count)
-            function(entry->second.lease);
-        return entry == entries.end() ? std::nullopt : std::optional<std::uint64_t>(entry->first);
+        std::vector<std::vector<unsigned char> > records;
+        std::uint64_t changeCount;
+    };
+    // Copies the list taking `lock` once for each part, at most `partSize` leases or changes per
+    // hold, and serialises each part outside the lock: a thread changing the list meanwhile
+    // waits for one part at most. The changes made between the holds are recorded and replayed
+    // onto the copy until a hold finds none left; the copy is then the list as it stood at that
+    // hold. Every change of the list must be made under the same lock. Several copies may run
+    // at once.
+    template <typename Lockable>
+    Snapshot TakeSnapshot(Lockable& lock, std::size_t partSize) const
+    {
+        SnapshotCopy copy(*this, partSize);
+        try
+        {
+            for (bool complete = false; !complete;)
+            {
+                {
+                    std::lock_guard<Lockable> hold(lock);
+                    complete = copy.TakePart();
+                }
+                copy.StorePart();
+            }
+        }
+        catch (...)
+        {
+            std::lock_guard<Lockable> hold(lock);
+            copy.StopRecording();
+            throw;
+        }
+        return copy.Result();
     }
 
     void Append(const Lease& lease);
@@ -77,11 +103,66 @@ private:
     using Entries = __gnu_pbds::tree<Sequence, Entry, std::less<Sequence>, __gnu_pbds::rb_tree_tag,
                                      __gnu_pbds::tree_order_statistics_node_update>;
 
+    // The entries appended, expired or erased since a copy began, for the copy to replay.
+    struct ChangeRecord
+    {
+        std::deque<Sequence> changed;
+        // The whole list was replaced: the copy starts again.
+        bool reassigned = false;
+    };
+
+    // One copy under way.
+    class SnapshotCopy
+    {
+    public:
+        SnapshotCopy(const LeaseList& list, std::size_t partSize);
+        SnapshotCopy(const SnapshotCopy&) = delete;
+        SnapshotCopy& operator=(const SnapshotCopy&) = delete;
+
+        // Under the lock: takes the next leases in list order, else the leases changed since
+        // they were taken; true when the copy, with this part stored, is the list as it stands
+        // now. The list then no longer records changes for the copy.
+        bool TakePart();
+        // Outside the lock: serialises the part taken and stores it in the copy.
+        void StorePart();
+        // Under the lock; may be called again.
+        void StopRecording();
+        Snapshot Result();
+
+    private:
+        struct Taken
+        {
+            Sequence sequence;
+            // None: the entry was erased.
+            std::optional<Lease> lease;
+        };
+        struct Copied
+        {
+            Sequence sequence;
+            std::vector<unsigned char> record;
+            bool held;
+        };
+
+        const LeaseList& list;
+        const std::size_t partSize;
+        ChangeRecord record;
+        bool recording;
+        // Of the walk through the list; none once it has passed the last entry.
+        std::optional<Sequence> position;
+        std::vector<Taken> part;
+        // The part taken begins a new walk.
+        bool restarted;
+        // In sequence order.
+        std::vector<Copied> copied;
+        std::uint64_t changeCount;
+    };
+
     std::optional<Sequence> FirstOf(const IPv4Address& address) const;
     void Erase(Sequence sequence);
     void SetUnexpired(Entry& entry, bool unexpired);
     bool IsUnexpiredAt(const Lease& lease, std::uint32_t time) const;
     void Recheck(std::uint32_t from, std::uint32_t to);
+    void RecordChange(Sequence sequence);
 
     // The leases of one address, in list order, and how many of them are unexpired.
     struct AddressLeases
@@ -98,4 +179,6 @@ private:
     Sequence nextSequence;
     std::uint32_t syncTime;
     std::uint64_t changeCount;
+    // Of the copies under way.
+    mutable std::vector<ChangeRecord*> changeRecords;
 };
