@@ -44,3 +44,28 @@ TEST(AddressRunsTest, FindsTheLowestFreeAddressLikeAPlainWalk)
         }
     }
 }
+
+// Freeing the last address of a run that ends at 255.255.255.255 leaves nothing beyond it.
+TEST(AddressRunsTest, ARunSplitAtTheTopOfTheAddressSpace)
+{
+    AddressRuns runs;
+    runs.Add(IPv4Address(255, 255, 255, 254));
+    runs.Add(IPv4Address(255, 255, 255, 255));
+    runs.Remove(IPv4Address(255, 255, 255, 255));
+    EXPECT_FALSE(runs.Contains(IPv4Address(255, 255, 255, 255)));
+    const struct
+    {
+        const char* from;
+        const char* free;
+    } cases[] = {
+        {"10.0.0.0", "10.0.0.0"},
+        {"255.255.255.224", "255.255.255.224"},
+        {"255.255.255.254", "255.255.255.255"},
+        {"255.255.255.255", "255.255.255.255"},
+    };
+    for (const auto& query : cases)
+    {
+        const std::optional<IPv4Address> found = runs.FirstFreeFrom(IPv4Address(query.from));
+        EXPECT_EQ(found ? found->ToString() : "none", query.free) << "from " << query.from;
+    }
+}
