@@ -20,7 +20,20 @@ const IPv4Address first(192, 168, 1, 240);
 const IPv4Address second(192, 168, 1, 241);
 // A record of a lease with a 6-byte hardware address, with its count, in the stored form.
 constexpr std::size_t storedLeaseSize = 51;
+}
 
+// Makes a change while a save writes, where the receive thread may make one.
+class AddressManagerTestAccess
+{
+public:
+    static void AfterLeasesCopied(AddressManager& manager, std::function<void()> change)
+    {
+        manager.afterLeasesCopied = std::move(change);
+    }
+};
+
+namespace
+{
 class LeasesSaverTest : public ::testing::Test
 {
 protected:
@@ -115,6 +128,19 @@ TEST_F(LeasesSaverTest, AListCopiedInPartsIsSavedWholeInOrder)
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i)
         ASSERT_EQ(after[i].GetIPAddress(), before[i].GetIPAddress()) << i;
+}
+
+TEST_F(LeasesSaverTest, AChangeMadeWhileASaveWritesIsWrittenByTheNextSave)
+{
+    const std::string fileName = folder.Path("leases");
+    manager.SetLeasesFileName(fileName);
+    manager.AddLease(mac, first, 3600);
+    AddressManagerTestAccess::AfterLeasesCopied(manager, [this] { manager.AddLease(mac, second, 3600); });
+    manager.SaveLeasesIfChanged();
+    EXPECT_EQ(StoredLeases(fileName), 1u);
+    AddressManagerTestAccess::AfterLeasesCopied(manager, nullptr);
+    manager.SaveLeasesIfChanged();
+    EXPECT_EQ(StoredLeases(fileName), 2u);
 }
 
 TEST_F(LeasesSaverTest, AFailedSaveIsDoneAgainNextTime)

@@ -408,6 +408,8 @@ void AddressManager::SaveLeases(const std::string& fileName, bool onlyWhenChange
     }
     // A change made after the copy stays due.
     const LeaseList::Snapshot snapshot = leases.TakeSnapshot(leasesMutex, leasesCopiedAtOnce);
+    if (afterLeasesCopied)
+        afterLeasesCopied();
     try
     {
         Tools::ReplaceFileContent(name, ToStoredForm(Serializable::SerializeGroup(snapshot.records)));

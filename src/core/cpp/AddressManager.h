@@ -10,6 +10,7 @@
 #include "LeaseList.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -132,4 +133,7 @@ private:
     // The change of the lease list that the leases file holds; none when unknown.
     std::optional<std::uint64_t> savedLeasesChange;
     std::mutex savingMutex;
+    // Runs between the copy of the list and the write of a save; set by tests only.
+    std::function<void()> afterLeasesCopied;
+    friend class AddressManagerTestAccess;
 };
