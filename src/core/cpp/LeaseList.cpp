@@ -44,7 +44,7 @@ void LeaseList::Append(const Lease& lease)
     byHardwareAddress[HardwareAddressKey(lease.GetHardwareAddress())].insert(sequence);
     byEndTime.emplace(lease.GetEndTime(), sequence);
     SetUnexpired(entry, IsUnexpiredAt(lease, syncTime));
-    RecordChange(sequence);
+    RecordChange(sequence, &entry.lease);
 }
 
 void LeaseList::Assign(const std::vector<Lease>& newLeases)
@@ -61,7 +61,7 @@ void LeaseList::Assign(const std::vector<Lease>& newLeases)
     for (ChangeRecord* record : changeRecords)
     {
         record->reassigned = true;
-        record->changed.clear();
+        record->changes.clear();
     }
     for (const Lease& lease : newLeases)
         Append(lease);
@@ -95,7 +95,7 @@ bool LeaseList::ExpireFirst(const IPv4Address& address)
     entry.lease.Expire();
     byEndTime.emplace(entry.lease.GetEndTime(), *first);
     SetUnexpired(entry, IsUnexpiredAt(entry.lease, syncTime));
-    RecordChange(*first);
+    RecordChange(*first, &entry.lease);
     return true;
 }
 
@@ -184,7 +184,7 @@ void LeaseList::Erase(Sequence sequence)
     byEndTime.erase({lease.GetEndTime(), sequence});
     entries.erase(found);
     ++changeCount;
-    RecordChange(sequence);
+    RecordChange(sequence, nullptr);
 }
 
 void LeaseList::SetUnexpired(Entry& entry, bool unexpired)
@@ -226,7 +226,7 @@ void LeaseList::Recheck(std::uint32_t from, std::uint32_t to)
     }
 }
 
-void LeaseList::RecordChange(Sequence sequence)
+void LeaseList::RecordChange(Sequence sequence, const Lease* lease)
 {
     for (ChangeRecord* record : changeRecords)
     {
@@ -234,13 +234,13 @@ void LeaseList::RecordChange(Sequence sequence)
             continue;
         try
         {
-            record->changed.push_back(sequence);
+            record->changes.push_back({sequence, lease ? std::optional<Lease>(*lease) : std::nullopt});
         }
         catch (const std::bad_alloc&)
         {
             // The change is made already; the copy starts again instead.
             record->reassigned = true;
-            record->changed.clear();
+            record->changes.clear();
         }
     }
 }
@@ -259,39 +259,28 @@ bool LeaseList::SnapshotCopy::TakePart()
         list.changeRecords.push_back(&record);
         recording = true;
     }
-    part.clear();
     if (record.reassigned)
     {
         record.reassigned = false;
         position = 0;
         restarted = true;
     }
-    if (position)
+    part.clear();
+    auto entry = list.entries.lower_bound(position);
+    for (; entry != list.entries.end() && part.size() < partSize; ++entry)
+        part.push_back({entry->first, entry->second.lease});
+    if (entry != list.entries.end())
     {
-        auto entry = list.entries.lower_bound(*position);
-        for (; entry != list.entries.end() && part.size() < partSize; ++entry)
-            part.push_back({entry->first, entry->second.lease});
-        position = entry == list.entries.end() ? std::nullopt : std::optional<Sequence>(entry->first);
-    }
-    else
-    {
-        // An entry changed after it was taken: taken again as it stands now.
-        for (; !record.changed.empty() && part.size() < partSize; record.changed.pop_front())
-        {
-            const auto entry = list.entries.find(record.changed.front());
-            part.push_back({record.changed.front(),
-                            entry == list.entries.end() ? std::nullopt : std::optional<Lease>(entry->second.lease)});
-        }
-    }
-    if (position || !record.changed.empty())
+        position = entry->first;
         return false;
+    }
+    // Every entry was taken in some hold, and every change made since the first is recorded.
+    changes.swap(record.changes);
     changeCount = list.changeCount;
     StopRecording();
     return true;
 }
 
-// An entry not yet copied was appended after every copied one, and parts come in the order in
-// which they were taken, so the copy stays in sequence order.
 void LeaseList::SnapshotCopy::StorePart()
 {
     if (restarted)
@@ -299,27 +288,37 @@ void LeaseList::SnapshotCopy::StorePart()
         copied.clear();
         restarted = false;
     }
-    for (Taken& taken : part)
-    {
-        if (taken.lease && (copied.empty() || copied.back().sequence < taken.sequence))
-        {
-            copied.push_back({taken.sequence, taken.lease->Serialize(), true});
-            continue;
-        }
-        const auto at = std::lower_bound(copied.begin(), copied.end(), taken.sequence,
-                                         [](const Copied& copy, Sequence value) { return copy.sequence < value; });
-        const bool wasCopied = at != copied.end() && at->sequence == taken.sequence;
-        if (!taken.lease)
-        {
-            if (wasCopied)
-                at->held = false;
-        }
-        else if (wasCopied)
-            at->record = taken.lease->Serialize();
-        else
-            copied.insert(at, {taken.sequence, taken.lease->Serialize(), true});
-    }
+    // The walk goes in sequence order.
+    for (const EntryState& taken : part)
+        copied.push_back({taken.sequence, taken.lease->Serialize(), true});
     part.clear();
+    if (!changes.empty())
+        Replay();
+}
+
+// Brings each entry changed during the copy to its state after its last change.
+void LeaseList::SnapshotCopy::Replay()
+{
+    std::vector<EntryState> ordered(std::make_move_iterator(changes.begin()), std::make_move_iterator(changes.end()));
+    changes.clear();
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const EntryState& a, const EntryState& b) { return a.sequence < b.sequence; });
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+    {
+        const EntryState& change = ordered[i];
+        if (i + 1 < ordered.size() && ordered[i + 1].sequence == change.sequence)
+            continue;
+        const auto at = std::lower_bound(copied.begin(), copied.end(), change.sequence,
+                                         [](const Copied& copy, Sequence value) { return copy.sequence < value; });
+        const bool walked = at != copied.end() && at->sequence == change.sequence;
+        // An entry that the list still holds was there for the walk, which went to the end.
+        ZORVIK_ASSERT(walked || !change.lease);
+        if (!walked)
+            continue;
+        at->held = change.lease.has_value();
+        if (change.lease)
+            at->record = change.lease->Serialize();
+    }
 }
 
 void LeaseList::SnapshotCopy::StopRecording()

@@ -44,12 +44,12 @@ public:
         std::vector<std::vector<unsigned char> > records;
         std::uint64_t changeCount;
     };
-    // Copies the list taking `lock` once for each part, at most `partSize` leases or changes per
-    // hold, and serialises each part outside the lock: a thread changing the list meanwhile
-    // waits for one part at most. The changes made between the holds are recorded and replayed
-    // onto the copy until a hold finds none left; the copy is then the list as it stood at that
-    // hold. Every change of the list must be made under the same lock. Several copies may run
-    // at once.
+    // Copies the list taking `lock` once for each part of at most `partSize` leases, and
+    // serialises each part outside the lock: a thread changing the list meanwhile waits for one
+    // part at most. The list records the entries changed meanwhile, each as it stands after the
+    // change; in the hold that takes the last part the copy takes these records too, and
+    // replays them outside the lock: the copy is then the list as it stood in that hold. Every
+    // change of the list must be made under the same lock. Several copies may run at once.
     template <typename Lockable>
     Snapshot TakeSnapshot(Lockable& lock, std::size_t partSize) const
     {
@@ -103,10 +103,16 @@ private:
     using Entries = __gnu_pbds::tree<Sequence, Entry, std::less<Sequence>, __gnu_pbds::rb_tree_tag,
                                      __gnu_pbds::tree_order_statistics_node_update>;
 
-    // The entries appended, expired or erased since a copy began, for the copy to replay.
+    // An entry as it stands: none when it was erased.
+    struct EntryState
+    {
+        Sequence sequence;
+        std::optional<Lease> lease;
+    };
+    // The entries appended, expired or erased since a copy began, in the order of the changes.
     struct ChangeRecord
     {
-        std::deque<Sequence> changed;
+        std::deque<EntryState> changes;
         // The whole list was replaced: the copy starts again.
         bool reassigned = false;
     };
@@ -119,9 +125,9 @@ private:
         SnapshotCopy(const SnapshotCopy&) = delete;
         SnapshotCopy& operator=(const SnapshotCopy&) = delete;
 
-        // Under the lock: takes the next leases in list order, else the leases changed since
-        // they were taken; true when the copy, with this part stored, is the list as it stands
-        // now. The list then no longer records changes for the copy.
+        // Under the lock: takes the next leases in list order; true when the copy, with this
+        // part stored, is the list as it stands now. The list then no longer records changes
+        // for the copy.
         bool TakePart();
         // Outside the lock: serialises the part taken and stores it in the copy.
         void StorePart();
@@ -130,28 +136,25 @@ private:
         Snapshot Result();
 
     private:
-        struct Taken
-        {
-            Sequence sequence;
-            // None: the entry was erased.
-            std::optional<Lease> lease;
-        };
         struct Copied
         {
             Sequence sequence;
             std::vector<unsigned char> record;
             bool held;
         };
+        void Replay();
 
         const LeaseList& list;
         const std::size_t partSize;
         ChangeRecord record;
         bool recording;
-        // Of the walk through the list; none once it has passed the last entry.
-        std::optional<Sequence> position;
-        std::vector<Taken> part;
+        // The walk through the list goes on from here.
+        Sequence position;
+        std::vector<EntryState> part;
         // The part taken begins a new walk.
         bool restarted;
+        // Taken with the last part.
+        std::deque<EntryState> changes;
         // In sequence order.
         std::vector<Copied> copied;
         std::uint64_t changeCount;
@@ -162,7 +165,8 @@ private:
     void SetUnexpired(Entry& entry, bool unexpired);
     bool IsUnexpiredAt(const Lease& lease, std::uint32_t time) const;
     void Recheck(std::uint32_t from, std::uint32_t to);
-    void RecordChange(Sequence sequence);
+    // lease: the entry as it stands after the change; nullptr when it was erased.
+    void RecordChange(Sequence sequence, const Lease* lease);
 
     // The leases of one address, in list order, and how many of them are unexpired.
     struct AddressLeases
