@@ -407,12 +407,18 @@ void AddressManager::SaveLeases(const std::string& fileName, bool onlyWhenChange
         name = fileName;
     }
     // A change made after the copy stays due.
-    const LeaseList::Snapshot snapshot = leases.TakeSnapshot(leasesMutex, leasesCopiedAtOnce);
+    std::uint64_t change = 0;
+    std::vector<unsigned char> content;
+    {
+        const LeaseList::Snapshot snapshot = leases.TakeSnapshot(leasesMutex, leasesCopiedAtOnce);
+        change = snapshot.changeCount;
+        content = Serializable::SerializeGroup(snapshot.records);
+    }
     if (afterLeasesCopied)
         afterLeasesCopied();
     try
     {
-        Tools::ReplaceFileContent(name, ToStoredForm(Serializable::SerializeGroup(snapshot.records)));
+        Tools::ReplaceFileContent(name, ToStoredForm(content));
     }
     catch (const AppException&)
     {
@@ -421,7 +427,7 @@ void AddressManager::SaveLeases(const std::string& fileName, bool onlyWhenChange
     }
     std::lock_guard<std::recursive_mutex> lock(leasesMutex);
     if (name == leasesFileName)
-        savedLeasesChange = snapshot.changeCount;
+        savedLeasesChange = change;
 }
 
 void AddressManager::UnindexReservation(const ReservationEntry& entry)

@@ -4,6 +4,7 @@
 #include "Clock.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 namespace
@@ -246,7 +247,7 @@ void LeaseList::RecordChange(Sequence sequence, const Lease* lease)
 }
 
 LeaseList::SnapshotCopy::SnapshotCopy(const LeaseList& list, std::size_t partSize)
-    : list(list), partSize(partSize), recording(false), position(0), restarted(false), changeCount(0)
+    : list(list), partSize(partSize), recording(false), position(0), restarted(false), expectedCount(0), changeCount(0)
 {
     ZORVIK_ASSERT(partSize > 0);
     part.reserve(partSize);
@@ -258,12 +259,14 @@ bool LeaseList::SnapshotCopy::TakePart()
     {
         list.changeRecords.push_back(&record);
         recording = true;
+        expectedCount = list.entries.size();
     }
     if (record.reassigned)
     {
         record.reassigned = false;
         position = 0;
         restarted = true;
+        expectedCount = list.entries.size();
     }
     part.clear();
     auto entry = list.entries.lower_bound(position);
@@ -285,12 +288,21 @@ void LeaseList::SnapshotCopy::StorePart()
 {
     if (restarted)
     {
-        copied.clear();
+        sequences.clear();
+        records.clear();
         restarted = false;
+    }
+    if (records.empty())
+    {
+        sequences.reserve(expectedCount);
+        records.reserve(expectedCount);
     }
     // The walk goes in sequence order.
     for (const EntryState& taken : part)
-        copied.push_back({taken.sequence, taken.lease->Serialize(), true});
+    {
+        sequences.push_back(taken.sequence);
+        records.push_back(taken.lease->Serialize());
+    }
     part.clear();
     if (!changes.empty())
         Replay();
@@ -308,16 +320,13 @@ void LeaseList::SnapshotCopy::Replay()
         const EntryState& change = ordered[i];
         if (i + 1 < ordered.size() && ordered[i + 1].sequence == change.sequence)
             continue;
-        const auto at = std::lower_bound(copied.begin(), copied.end(), change.sequence,
-                                         [](const Copied& copy, Sequence value) { return copy.sequence < value; });
-        const bool walked = at != copied.end() && at->sequence == change.sequence;
+        const auto at = std::lower_bound(sequences.begin(), sequences.end(), change.sequence);
+        const bool walked = at != sequences.end() && *at == change.sequence;
         // An entry that the list still holds was there for the walk, which went to the end.
         ZORVIK_ASSERT(walked || !change.lease);
-        if (!walked)
-            continue;
-        at->held = change.lease.has_value();
-        if (change.lease)
-            at->record = change.lease->Serialize();
+        if (walked)
+            records[static_cast<std::size_t>(at - sequences.begin())] =
+                change.lease ? change.lease->Serialize() : std::vector<unsigned char>();
     }
 }
 
@@ -332,10 +341,8 @@ void LeaseList::SnapshotCopy::StopRecording()
 
 LeaseList::Snapshot LeaseList::SnapshotCopy::Result()
 {
-    Snapshot snapshot{{}, changeCount};
-    snapshot.records.reserve(copied.size());
-    for (Copied& entry : copied)
-        if (entry.held)
-            snapshot.records.push_back(std::move(entry.record));
-    return snapshot;
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const std::vector<unsigned char>& record) { return record.empty(); }),
+                  records.end());
+    return {std::move(records), changeCount};
 }

@@ -136,12 +136,6 @@ private:
         Snapshot Result();
 
     private:
-        struct Copied
-        {
-            Sequence sequence;
-            std::vector<unsigned char> record;
-            bool held;
-        };
         void Replay();
 
         const LeaseList& list;
@@ -155,8 +149,12 @@ private:
         bool restarted;
         // Taken with the last part.
         std::deque<EntryState> changes;
-        // In sequence order.
-        std::vector<Copied> copied;
+        // The entries copied, in sequence order, and their records; an empty record for an
+        // entry erased since.
+        std::vector<Sequence> sequences;
+        std::vector<std::vector<unsigned char> > records;
+        // The size of the list when the walk began.
+        std::size_t expectedCount;
         std::uint64_t changeCount;
     };
 
