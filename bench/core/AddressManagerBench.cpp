@@ -1,4 +1,5 @@
-// Choosing and leasing an address for a new client, and the leases file, at two sizes each.
+// Choosing and leasing an address for a new client, and the leases file, at two sizes each;
+// the copy of the lease list for the file, with and without changes made meanwhile.
 #include "AddressManager.h"
 #include "BenchClients.h"
 #include "Settings.h"
@@ -6,10 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -90,6 +98,70 @@ void BM_LoadLeases(benchmark::State& state)
     std::remove(fileName.c_str());
 }
 BENCHMARK(BM_LoadLeases)->Arg(6000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+// Leases of random addresses granted again, one after the other as fast as the lock allows, on
+// a thread of its own; times the longest change, which is about the longest wait for the lock.
+// The thread runs with a real-time priority where it may, so that the time it is not scheduled
+// does not count.
+class LeaseChanger
+{
+public:
+    LeaseChanger(AddressManager& manager, int count)
+        : stopping(false), changes(0), longest(0), thread([this, &manager, count] {
+              const sched_param priority{1};
+              pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+              std::mt19937 random(1);
+              std::uniform_int_distribution<int> pick(0, count - 1);
+              while (!stopping)
+              {
+                  const int i = pick(random);
+                  const auto start = std::chrono::steady_clock::now();
+                  manager.AddLease(BenchClient(static_cast<std::uint32_t>(i)), IPv4Address(10, 0, 0, 1) + i, 3600);
+                  longest = std::max(longest, std::chrono::steady_clock::now() - start);
+                  ++changes;
+              }
+          })
+    {
+    }
+    LeaseChanger(const LeaseChanger&) = delete;
+    LeaseChanger& operator=(const LeaseChanger&) = delete;
+    void Stop()
+    {
+        stopping = true;
+        thread.join();
+    }
+    double LongestMilliseconds() const { return std::chrono::duration<double, std::milli>(longest).count(); }
+
+    std::atomic<bool> stopping;
+    std::atomic<long> changes;
+
+private:
+    std::chrono::steady_clock::duration longest;
+    std::thread thread;
+};
+
+// Arguments: leases, and 1 for a thread that changes them meanwhile.
+void BM_SerializeLeases(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Pool pool(16, 0);
+    for (int i = 0; i < count; ++i)
+        pool.manager.AddLease(BenchClient(static_cast<std::uint32_t>(i)), IPv4Address(10, 0, 0, 1) + i, 3600);
+    std::unique_ptr<LeaseChanger> changer;
+    if (state.range(1) != 0)
+        changer = std::make_unique<LeaseChanger>(pool.manager, count);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pool.manager.SerializeLeases());
+    if (changer)
+    {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        changer->Stop();
+        state.counters["changes_per_s"] = static_cast<double>(changer->changes) / seconds;
+        state.counters["longest_change_ms"] = changer->LongestMilliseconds();
+    }
+}
+BENCHMARK(BM_SerializeLeases)->Args({50000, 0})->Args({50000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK_MAIN();
