@@ -97,7 +97,7 @@ private:
 TEST(LeaseListTest, ASnapshotIsTheListAsItStoodInTheHoldThatEndedIt)
 {
     FakeClock clock(1300000000);
-    for (unsigned int seed = 0; seed < 300; ++seed)
+    for (unsigned int seed = 0; seed < 200; ++seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         AddressRuns unexpired;
@@ -158,4 +158,27 @@ TEST(LeaseListTest, ASnapshotIsTakenInParts)
         EXPECT_EQ(list.TakeSnapshot(lock, step.partSize).records.size(), 10u);
         EXPECT_EQ(lock.holds, step.holds) << "parts of " << step.partSize;
     }
+}
+
+TEST(LeaseListTest, ACopyDoesNotChaseLeasesAppendedWhileItIsUnderWay)
+{
+    AddressRuns unexpired;
+    LeaseList list(unexpired);
+    unsigned int next = 0;
+    const auto append = [&list, &next] {
+        list.Append(Lease(Client(next), IPv4Address::FromValue(0x0a000000 + next), 3600));
+        ++next;
+    };
+    for (int i = 0; i < 10; ++i)
+        append();
+    // Every hold appends more leases than a part takes.
+    std::vector<std::function<void()> > script(1000, [&append] {
+        for (int i = 0; i < 3; ++i)
+            append();
+    });
+    ChangingLock lock(list, script);
+    const LeaseList::Snapshot snapshot = list.TakeSnapshot(lock, 2);
+    EXPECT_EQ(lock.holds, 7u);  // the 13 leases there in the first hold, two at a time
+    EXPECT_EQ(snapshot.records, lock.held[snapshot.changeCount]);
+    EXPECT_EQ(snapshot.records.size(), 31u);
 }

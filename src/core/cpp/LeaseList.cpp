@@ -247,7 +247,14 @@ void LeaseList::RecordChange(Sequence sequence, const Lease* lease)
 }
 
 LeaseList::SnapshotCopy::SnapshotCopy(const LeaseList& list, std::size_t partSize)
-    : list(list), partSize(partSize), recording(false), position(0), restarted(false), expectedCount(0), changeCount(0)
+    : list(list),
+      partSize(partSize),
+      recording(false),
+      position(0),
+      walkEnd(0),
+      restarted(false),
+      expectedCount(0),
+      changeCount(0)
 {
     ZORVIK_ASSERT(partSize > 0);
     part.reserve(partSize);
@@ -255,29 +262,29 @@ LeaseList::SnapshotCopy::SnapshotCopy(const LeaseList& list, std::size_t partSiz
 
 bool LeaseList::SnapshotCopy::TakePart()
 {
-    if (!recording)
+    if (!recording || record.reassigned)
     {
-        list.changeRecords.push_back(&record);
+        if (!recording)
+            list.changeRecords.push_back(&record);
         recording = true;
-        expectedCount = list.entries.size();
-    }
-    if (record.reassigned)
-    {
+        restarted = record.reassigned;
         record.reassigned = false;
+        // The entries appended from now on are recorded: the walk need not chase them.
         position = 0;
-        restarted = true;
+        walkEnd = list.nextSequence;
         expectedCount = list.entries.size();
     }
     part.clear();
     auto entry = list.entries.lower_bound(position);
-    for (; entry != list.entries.end() && part.size() < partSize; ++entry)
+    for (; entry != list.entries.end() && entry->first < walkEnd && part.size() < partSize; ++entry)
         part.push_back({entry->first, entry->second.lease});
-    if (entry != list.entries.end())
+    if (entry != list.entries.end() && entry->first < walkEnd)
     {
         position = entry->first;
         return false;
     }
-    // Every entry was taken in some hold, and every change made since the first is recorded.
+    // Every entry was taken in some hold or appended since the walk began, and every change
+    // made since then is recorded.
     changes.swap(record.changes);
     changeCount = list.changeCount;
     StopRecording();
@@ -320,9 +327,19 @@ void LeaseList::SnapshotCopy::Replay()
         const EntryState& change = ordered[i];
         if (i + 1 < ordered.size() && ordered[i + 1].sequence == change.sequence)
             continue;
+        if (change.sequence >= walkEnd)
+        {
+            // Appended after every walked entry, in sequence order.
+            if (change.lease)
+            {
+                sequences.push_back(change.sequence);
+                records.push_back(change.lease->Serialize());
+            }
+            continue;
+        }
         const auto at = std::lower_bound(sequences.begin(), sequences.end(), change.sequence);
         const bool walked = at != sequences.end() && *at == change.sequence;
-        // An entry that the list still holds was there for the walk, which went to the end.
+        // The walk passed every entry that was there when it began and that the list still holds.
         ZORVIK_ASSERT(walked || !change.lease);
         if (walked)
             records[static_cast<std::size_t>(at - sequences.begin())] =
@@ -334,8 +351,8 @@ void LeaseList::SnapshotCopy::StopRecording()
 {
     if (!recording)
         return;
-    auto& records = list.changeRecords;
-    records.erase(std::find(records.begin(), records.end(), &record));
+    auto& underWay = list.changeRecords;
+    underWay.erase(std::find(underWay.begin(), underWay.end(), &record));
     recording = false;
 }
 

@@ -46,10 +46,11 @@ public:
     };
     // Copies the list taking `lock` once for each part of at most `partSize` leases, and
     // serialises each part outside the lock: a thread changing the list meanwhile waits for one
-    // part at most. The list records the entries changed meanwhile, each as it stands after the
-    // change; in the hold that takes the last part the copy takes these records too, and
-    // replays them outside the lock: the copy is then the list as it stood in that hold. Every
-    // change of the list must be made under the same lock. Several copies may run at once.
+    // part at most. The parts cover the leases that the list held when the copy began; the list
+    // records the entries appended, expired or erased meanwhile, each as it stands after the
+    // change. The hold that takes the last part takes these records too, and the copy replays
+    // them outside the lock: it is then the list as it stood in that hold. Every change of the
+    // list must be made under the same lock. Several copies may run at once.
     template <typename Lockable>
     Snapshot TakeSnapshot(Lockable& lock, std::size_t partSize) const
     {
@@ -142,15 +143,17 @@ private:
         const std::size_t partSize;
         ChangeRecord record;
         bool recording;
-        // The walk through the list goes on from here.
+        // The walk through the list goes on from here, up to the first entry appended after
+        // the walk began.
         Sequence position;
+        Sequence walkEnd;
         std::vector<EntryState> part;
-        // The part taken begins a new walk.
+        // The part taken begins a new walk: what was copied before is dropped.
         bool restarted;
         // Taken with the last part.
         std::deque<EntryState> changes;
-        // The entries copied, in sequence order, and their records; an empty record for an
-        // entry erased since.
+        // The entries copied, in sequence order, and their records; an empty record (a lease
+        // never serialises to none) for an entry erased since.
         std::vector<Sequence> sequences;
         std::vector<std::vector<unsigned char> > records;
         // The size of the list when the walk began.
