@@ -38,9 +38,6 @@ constexpr std::uint32_t firstAddress = 0x0a000000;  // 10.0.0.0
 constexpr std::time_t childTime = 1300000000;
 constexpr int changesPerSecond = 60000;
 constexpr std::chrono::milliseconds saveInterval{20};
-// A change is in the file at the latest one interval and one save after it was made; the rest
-// is room for a loaded machine.
-constexpr std::chrono::milliseconds staleness{150};
 constexpr int rounds = 24;
 
 struct Change
@@ -181,6 +178,23 @@ LeasesByAddress LoadFile(const std::string& fileName)
     return file;
 }
 
+// How old a change may be and still be missing from the file: a change made just after a copy
+// is written by the save after the next interval. Saves take longer in some builds (sanitizers)
+// than in others, so their time is measured; the rest is room for a loaded machine.
+SteadyClock::duration Staleness()
+{
+    TestFolder folder;
+    Settings settings;
+    TransactionManager transactions;
+    AddressManager manager(&settings, &transactions);
+    for (std::uint32_t address = 0; address < addressCount; ++address)
+        manager.AddLease(Client(address), IPv4Address::FromValue(firstAddress + address), 3600);
+    const SteadyClock::time_point start = SteadyClock::now();
+    manager.SaveLeases(folder.Path("leases"));
+    const SteadyClock::duration save = SteadyClock::now() - start;
+    return saveInterval + 4 * save + std::chrono::milliseconds(100);
+}
+
 // The numbers of changes, from 0 to last, after which the list held what the file holds.
 std::vector<std::uint64_t> MomentsOf(const LeasesByAddress& file, unsigned int seed, std::uint64_t last)
 {
@@ -218,6 +232,7 @@ TEST(LeasesSaverKillTest, AKilledServerLeavesTheListOfOneRecentMoment)
     ASSERT_NE(shared, MAP_FAILED);
     auto* progress = new (shared) Progress{};
     std::mt19937 random(20261219);
+    const SteadyClock::duration staleness = Staleness();
     for (int round = 0; round < rounds && !HasFailure(); ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
