@@ -56,33 +56,47 @@ std::time_t BenchClock()
     return benchNow;
 }
 
-// One sweep of `open` exchanges of which the older half has been idle past the timeout, as when
-// DISCOVERs come at a steady rate and nobody takes the offers.
+// One sweep that removes `expired` exchanges idle past the timeout from beside `open` ones that
+// are not, as when DISCOVERs come at a steady rate and nobody takes the offers. The offered
+// addresses are shared with the runs of an address pool, as in the server.
 void BM_SweepOfExpiredExchanges(benchmark::State& state)
 {
     const auto openCount = static_cast<std::uint32_t>(state.range(0));
+    const auto expiredCount = static_cast<std::uint32_t>(state.range(1));
     Clock::SetSource(&BenchClock);
     for (auto _ : state)
     {
         state.PauseTiming();
         benchNow = 1300000000;
+        auto runs = std::make_shared<AddressRuns>();
         auto transactions = std::make_unique<TransactionManager>();
-        for (std::uint32_t i = 0; i < openCount; ++i)
+        transactions->ShareOfferedAddresses(runs);
+        for (std::uint32_t i = 0; i < expiredCount + openCount; ++i)
         {
-            benchNow = 1300000000 + (i < openCount / 2 ? 0 : 3);
-            transactions->AddTransaction(static_cast<int>(i), IPv4Address::FromValue(0x0a000001 + i),
+            // The older ones expire; the ids are scattered over the whole range.
+            benchNow = 1300000000 + (i < expiredCount ? 0 : 3);
+            transactions->AddTransaction(static_cast<int>(i * 2654435761u), IPv4Address::FromValue(0x0a000001 + i),
                                          ClientIdentifier(BenchClient(i)));
         }
         benchNow = 1300000000 + 4;
         state.ResumeTiming();
         transactions->RemoveExpiredTransactions();
         state.PauseTiming();
+        if (expiredCount != 0 && transactions->TransactionExists(0))
+            state.SkipWithError("the sweep left an expired exchange");
         transactions.reset();
+        runs.reset();
         state.ResumeTiming();
     }
     Clock::SetSource(nullptr);
 }
-BENCHMARK(BM_SweepOfExpiredExchanges)->Arg(48000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SweepOfExpiredExchanges)
+    ->ArgNames({"open", "expired"})
+    ->Args({1000, 1000})
+    ->Args({100000, 1000})
+    ->Args({0, 100000})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK_MAIN();

@@ -292,5 +292,5 @@ void BM_OpenLoopExchanges(benchmark::State& state)
 
 BENCHMARK(BM_CompleteExchanges)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_OpenLoopDiscovers)->Args({12000, 10, 100000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_OpenLoopExchanges)->Args({15000, 10, 50000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_OpenLoopExchanges)->Args({15000, 10, 50000})->Args({25000, 10, 50000})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();
