@@ -3,6 +3,7 @@
 #include "Assert.h"
 #include "Clock.h"
 #include "MessageOptions.h"
+#include "TransactionManager.h"
 
 namespace
 {
@@ -63,5 +64,8 @@ void Transaction::SetLastMessageType(int messageType)
     const int predecessor = RequiredPredecessor(messageType);
     ZORVIK_ASSERT(predecessor == 0 || lastMessageType == predecessor);
     lastMessageType = messageType;
+    const std::time_t previousTime = lastMessageTime;
     lastMessageTime = Clock::Now();
+    if (tableLink.table != nullptr)
+        tableLink.table->Retime(*this, previousTime);
 }

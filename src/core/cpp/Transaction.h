@@ -3,7 +3,10 @@
 #include "ClientIdentifier.h"
 #include "IPv4Address.h"
 
+#include <cstddef>
 #include <ctime>
+
+class TransactionManager;
 
 // One open DISCOVER/OFFER/REQUEST exchange with one client, keyed by its transaction id.
 class Transaction
@@ -22,9 +25,24 @@ public:
     void SetLastMessageType(int messageType);
 
 private:
+    friend class TransactionManager;
+
+    // Where the table that stores the transaction keeps it in the order of last message times.
+    // A copy is stored nowhere, so it is not linked; a stored transaction is never assigned over.
+    struct TableLink
+    {
+        TableLink() = default;
+        TableLink(const TableLink&) {}
+        TableLink& operator=(const TableLink&) = delete;
+        TransactionManager* table = nullptr;
+        // Index among the table's transactions of the same second.
+        std::size_t slot = 0;
+    };
+
     int transactionID;
     IPv4Address offeredAddress;
     int lastMessageType;
     ClientIdentifier clientIdentifier;
     std::time_t lastMessageTime;
+    TableLink tableLink;
 };

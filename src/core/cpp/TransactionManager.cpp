@@ -7,9 +7,14 @@
 
 namespace
 {
+std::uint32_t Low32(std::time_t time)
+{
+    return static_cast<std::uint32_t>(time);
+}
+
 std::int32_t SecondsBetween(std::time_t earlier, std::time_t later)
 {
-    return Clock::Difference(static_cast<std::uint32_t>(later), static_cast<std::uint32_t>(earlier));
+    return Clock::Difference(Low32(later), Low32(earlier));
 }
 }
 
@@ -31,23 +36,58 @@ bool TransactionManager::TransactionExists(int id) const
 
 Transaction& TransactionManager::Transactions(int transactionID)
 {
-    const auto found = transactions.find(transactionID);
-    ZORVIK_ASSERT(found != transactions.end());
-    return *found->second;
+    return *Stored(transactionID)->second;
 }
 
 void TransactionManager::RemoveTransaction(int id)
 {
-    const auto found = transactions.find(id);
-    ZORVIK_ASSERT(found != transactions.end());
-    Remove(found);
+    const Table::iterator entry = Stored(id);
+    Unlist(*entry->second, entry->second->GetLastMessageTime());
+    Forget(entry);
 }
 
-void TransactionManager::Remove(Table::iterator entry)
+TransactionManager::Table::iterator TransactionManager::Stored(int id)
 {
-    ReleaseOffered(entry->second->GetOfferedAddress());
-    clients.Remove(entry->second->GetClientIdentifier());
+    const auto found = transactions.find(id);
+    ZORVIK_ASSERT(found != transactions.end());
+    return found;
+}
+
+void TransactionManager::Forget(Table::iterator entry)
+{
+    const Transaction& transaction = *entry->second;
+    ReleaseOffered(transaction.offeredAddress);
+    clients.Remove(transaction.clientIdentifier);
     transactions.erase(entry);
+}
+
+void TransactionManager::List(Transaction& transaction)
+{
+    std::vector<Transaction*>& second = bySecond[Low32(transaction.GetLastMessageTime())];
+    transaction.tableLink.slot = second.size();
+    second.push_back(&transaction);
+}
+
+void TransactionManager::Unlist(const Transaction& transaction, std::time_t time)
+{
+    const auto second = bySecond.find(Low32(time));
+    ZORVIK_ASSERT(second != bySecond.end());
+    std::vector<Transaction*>& listed = second->second;
+    const std::size_t slot = transaction.tableLink.slot;
+    ZORVIK_ASSERT(slot < listed.size() && listed[slot] == &transaction);
+    listed[slot] = listed.back();
+    listed[slot]->tableLink.slot = slot;
+    listed.pop_back();
+    if (listed.empty())
+        bySecond.erase(second);
+}
+
+void TransactionManager::Retime(Transaction& transaction, std::time_t previousTime)
+{
+    if (Low32(transaction.GetLastMessageTime()) == Low32(previousTime))
+        return;
+    Unlist(transaction, previousTime);
+    List(transaction);
 }
 
 bool TransactionManager::IsAddressOffered(const IPv4Address& address) const
@@ -65,7 +105,10 @@ void TransactionManager::AddTransaction(int id, const IPv4Address& offeredAddres
 {
     if (TransactionExists(id))
         return;
-    transactions.emplace(id, std::make_unique<Transaction>(id, offeredAddress, clientIdentifier));
+    Transaction& transaction =
+        *transactions.emplace(id, std::make_unique<Transaction>(id, offeredAddress, clientIdentifier)).first->second;
+    transaction.tableLink.table = this;
+    List(transaction);
     HoldOffered(offeredAddress);
     clients.Add(clientIdentifier);
 }
@@ -75,12 +118,28 @@ void TransactionManager::RemoveExpiredTransactions()
     const std::time_t now = Clock::Now();
     if (SecondsBetween(lastSweepTime, now) <= sweepInterval)
         return;
-    std::vector<Table::iterator> expired;
-    for (auto entry = transactions.begin(); entry != transactions.end(); ++entry)
-        if (SecondsBetween(entry->second->GetLastMessageTime(), now) > transactionTimeout)
-            expired.push_back(entry);
-    for (const auto entry : expired)
-        Remove(entry);
+    // Idle for more than transactionTimeout, the difference read as signed 32 bits: the times
+    // from now - INT32_MAX up to now - transactionTimeout - 1, which may wrap past 0.
+    const std::uint32_t oldest = Low32(now) - static_cast<std::uint32_t>(INT32_MAX);
+    const std::uint32_t newest = Low32(now) - static_cast<std::uint32_t>(transactionTimeout) - 1;
+    const auto removeSeconds = [this](std::uint32_t from, std::uint32_t to) {
+        auto second = bySecond.lower_bound(from);
+        while (second != bySecond.end() && second->first <= to)
+        {
+            for (const Transaction* transaction : second->second)
+                Forget(Stored(transaction->transactionID));
+            second = bySecond.erase(second);
+        }
+    };
+    if (oldest <= newest)
+    {
+        removeSeconds(oldest, newest);
+    }
+    else
+    {
+        removeSeconds(oldest, UINT32_MAX);
+        removeSeconds(0, newest);
+    }
     lastSweepTime = Clock::Now();
 }
 

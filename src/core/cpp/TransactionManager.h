@@ -39,9 +39,19 @@ public:
     void ShareOfferedAddresses(const std::shared_ptr<AddressRuns>& runs);
 
 private:
-    using Table = std::map<int, std::unique_ptr<Transaction> >;
+    friend class Transaction;
+    using Table = std::unordered_map<int, std::unique_ptr<Transaction> >;
 
-    void Remove(Table::iterator entry);
+    // Precondition: TransactionExists(id).
+    Table::iterator Stored(int id);
+    // Releases the transaction's offered address and client and destroys it; the caller has
+    // taken it out of bySecond.
+    void Forget(Table::iterator entry);
+    void List(Transaction& transaction);
+    // Takes the transaction out of the second of `time`, where it is listed.
+    void Unlist(const Transaction& transaction, std::time_t time);
+    // Moves a stored transaction whose lastMessageTime has just changed to its new second.
+    void Retime(Transaction& transaction, std::time_t previousTime);
     void HoldOffered(const IPv4Address& address);
     void ReleaseOffered(const IPv4Address& address);
 
@@ -49,6 +59,9 @@ private:
     // How many open transactions offer each address, and the client identifiers of all.
     std::unordered_map<std::uint32_t, unsigned int> offeredAddresses;
     ClientIdentifierIndex clients;
+    // The open transactions by the low 32 bits of their lastMessageTime, each second's in no
+    // order, so that the idle ones are found without a walk of the others.
+    std::map<std::uint32_t, std::vector<Transaction*> > bySecond;
     std::vector<std::weak_ptr<AddressRuns> > offeredAddressHolders;
     int transactionTimeout;
     int sweepInterval;
