@@ -57,12 +57,14 @@ std::time_t BenchClock()
 }
 
 // One sweep that removes `expired` exchanges idle past the timeout from beside `open` ones that
-// are not, as when DISCOVERs come at a steady rate and nobody takes the offers. The offered
+// are not, as when DISCOVERs come at a steady rate and nobody takes the offers. The ids are
+// numbered in order, or scattered over the whole range as clients' random xids are. The offered
 // addresses are shared with the runs of an address pool, as in the server.
 void BM_SweepOfExpiredExchanges(benchmark::State& state)
 {
     const auto openCount = static_cast<std::uint32_t>(state.range(0));
     const auto expiredCount = static_cast<std::uint32_t>(state.range(1));
+    const std::uint32_t idStep = state.range(2) != 0 ? 2654435761u : 1;
     Clock::SetSource(&BenchClock);
     for (auto _ : state)
     {
@@ -73,9 +75,8 @@ void BM_SweepOfExpiredExchanges(benchmark::State& state)
         transactions->ShareOfferedAddresses(runs);
         for (std::uint32_t i = 0; i < expiredCount + openCount; ++i)
         {
-            // The older ones expire; the ids are scattered over the whole range.
             benchNow = 1300000000 + (i < expiredCount ? 0 : 3);
-            transactions->AddTransaction(static_cast<int>(i * 2654435761u), IPv4Address::FromValue(0x0a000001 + i),
+            transactions->AddTransaction(static_cast<int>(i * idStep), IPv4Address::FromValue(0x0a000001 + i),
                                          ClientIdentifier(BenchClient(i)));
         }
         benchNow = 1300000000 + 4;
@@ -91,10 +92,16 @@ void BM_SweepOfExpiredExchanges(benchmark::State& state)
     Clock::SetSource(nullptr);
 }
 BENCHMARK(BM_SweepOfExpiredExchanges)
-    ->ArgNames({"open", "expired"})
-    ->Args({1000, 1000})
-    ->Args({100000, 1000})
-    ->Args({0, 100000})
+    ->ArgNames({"open", "expired", "scattered"})
+    ->ArgsProduct({{1000}, {1000}, {0, 1}})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+// Fewer iterations where each opens 100,000 exchanges first.
+BENCHMARK(BM_SweepOfExpiredExchanges)
+    ->ArgNames({"open", "expired", "scattered"})
+    ->ArgsProduct({{100000}, {1000}, {0, 1}})
+    ->Args({0, 100000, 0})
+    ->Args({0, 100000, 1})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 }
