@@ -1,6 +1,7 @@
-// The indexed look-ups of open exchanges and the address choice, against plain scans over a
-// model of the same state, along random runs of DISCOVERs, REQUESTs, RELEASEs, reservations and
-// a clock that lets exchanges and leases run out, with the listening address inside the pool.
+// The indexed look-ups of open exchanges, their sweep and the address choice, against plain
+// scans over a model of the same state, along random runs of DISCOVERs, REQUESTs, RELEASEs,
+// reservations and a clock that lets exchanges and leases run out, is set back, jumps forward
+// and wraps around its low 32 bits, with the listening address inside the pool.
 #include "AddressManager.h"
 #include "AppException.h"
 #include "FakeClock.h"
@@ -12,8 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -21,7 +24,6 @@ namespace
 constexpr int clientCount = 30;
 constexpr int sharedIdentifierCount = 4;
 constexpr int transactionIDCount = 200;
-constexpr std::time_t startTime = 1300000000;
 const IPv4Address poolStart(192, 168, 1, 10);
 const IPv4Address poolEnd(192, 168, 1, 39);
 // The listening address, inside the pool.
@@ -40,6 +42,13 @@ ClientIdentifier SharedIdentifier(int number)
     return ClientIdentifier(sizeof bytes, bytes);
 }
 
+// later - earlier in the low 32 bits of both, read as a signed number.
+std::int64_t Seconds32(std::time_t earlier, std::time_t later)
+{
+    const auto difference = static_cast<std::uint32_t>(later - earlier);
+    return difference < 0x80000000u ? difference : static_cast<std::int64_t>(difference) - 0x100000000;
+}
+
 struct OpenExchange
 {
     int id;
@@ -54,7 +63,10 @@ struct OpenExchange
 class PlainModel
 {
 public:
-    PlainModel(AddressManager& manager, Settings& settings) : manager(manager), settings(settings) {}
+    PlainModel(AddressManager& manager, Settings& settings, std::time_t startTime)
+        : lastSweep(startTime), manager(manager), settings(settings)
+    {
+    }
 
     bool IsDuplicate(const ClientIdentifier& client, int id) const
     {
@@ -119,18 +131,18 @@ public:
 
     void Sweep(std::time_t now)
     {
-        if (now - lastSweep <= 1)
+        if (Seconds32(lastSweep, now) <= 1)
             return;
         std::vector<OpenExchange> kept;
         for (const OpenExchange& exchange : exchanges)
-            if (now - exchange.lastTime <= 3)
+            if (Seconds32(exchange.lastTime, now) <= 3)
                 kept.push_back(exchange);
         exchanges = kept;
         lastSweep = now;
     }
 
     std::vector<OpenExchange> exchanges;
-    std::time_t lastSweep = startTime;
+    std::time_t lastSweep;
 
 private:
     template <typename Predicate>
@@ -162,10 +174,15 @@ private:
     Settings& settings;
 };
 
-class OpenExchangesTest : public ::testing::Test
+// A seed and the clock's start.
+class OpenExchangesTest : public ::testing::TestWithParam<std::tuple<unsigned int, std::time_t> >
 {
 protected:
-    OpenExchangesTest() : clock(startTime), manager(&settings, &transactions), model(manager, settings)
+    OpenExchangesTest()
+        : clock(std::get<1>(GetParam())),
+          now(std::get<1>(GetParam())),
+          manager(&settings, &transactions),
+          model(manager, settings, now)
     {
         settings.SetAddressManager(&manager);
         settings.SetSubnetMaskPrefixLength(24);
@@ -248,6 +265,44 @@ protected:
         model.exchanges.erase(model.exchanges.begin() + static_cast<std::ptrdiff_t>(index));
     }
 
+    // A later step of an open exchange: its offer goes out late, or another type is set.
+    void Step()
+    {
+        Sweep();
+        if (model.exchanges.empty())
+            return;
+        OpenExchange& exchange =
+            model.exchanges[static_cast<std::size_t>(Pick(0, static_cast<int>(model.exchanges.size()) - 1))];
+        transactions.Transactions(exchange.id).SetLastMessageType(exchange.offerSent ? DHCPNAK : DHCPOFFER);
+        exchange.offerSent = true;
+        exchange.lastTime = now;
+    }
+
+    // Mostly forward by a second or two; now and then a jump forward, a clock set back a little,
+    // or set back far and later right again.
+    void MoveClock()
+    {
+        const int kind = Pick(0, 99);
+        if (kind < 70)
+            now += Pick(0, 2);
+        else if (kind < 80)
+            now += Pick(3, 8);
+        else if (kind < 90)
+            now -= Pick(1, 6);
+        else if (kind < 95 && !setBackFrom)
+        {
+            setBackFrom = now;
+            now -= Pick(1000, 5000000);
+        }
+        else if (setBackFrom)
+        {
+            now = *setBackFrom + Pick(-2, 6);
+            setBackFrom.reset();
+        }
+        clock.Set(now);
+        Sweep();
+    }
+
     void Release()
     {
         Sweep();
@@ -288,29 +343,29 @@ protected:
         for (int number = 0; number < sharedIdentifierCount; ++number)
             ASSERT_EQ(transactions.TransactionExistsForClient(SharedIdentifier(number)),
                       model.HasOpenExchange(SharedIdentifier(number)));
+        for (const OpenExchange& exchange : model.exchanges)
+            ASSERT_EQ(transactions.Transactions(exchange.id).GetLastMessageTime(), exchange.lastTime) << exchange.id;
     }
 
-    void Run(unsigned int seed, int steps)
+    void Run(int steps)
     {
-        random.seed(seed);
+        random.seed(std::get<0>(GetParam()));
         for (int step = 0; step < steps && !HasFatalFailure(); ++step)
         {
-            SCOPED_TRACE("step " + std::to_string(step));
+            SCOPED_TRACE("step " + std::to_string(step) + ", time " + std::to_string(now));
             const int kind = Pick(0, 99);
-            if (kind < 50)
+            if (kind < 45)
                 Discover();
-            else if (kind < 70)
+            else if (kind < 62)
                 Request();
-            else if (kind < 76)
+            else if (kind < 68)
+                Step();
+            else if (kind < 74)
                 Release();
-            else if (kind < 80)
+            else if (kind < 78)
                 ChangeReservations();
             else
-            {
-                now += Pick(0, 2);
-                clock.Set(now);
-                Sweep();
-            }
+                MoveClock();
             if (!HasFatalFailure())
                 ExpectSameState();
         }
@@ -318,7 +373,8 @@ protected:
 
     TestFolder folder;
     FakeClock clock;
-    std::time_t now = startTime;
+    std::time_t now;
+    std::optional<std::time_t> setBackFrom;
     Settings settings;
     TransactionManager transactions;
     AddressManager manager;
@@ -327,17 +383,15 @@ protected:
 };
 }
 
-TEST_F(OpenExchangesTest, IndexedLookupsAndAddressChoiceMatchPlainScans_Seed1)
+TEST_P(OpenExchangesTest, IndexedLookupsSweepAndAddressChoiceMatchPlainScans)
 {
-    Run(1, 3000);
+    Run(3000);
 }
 
-TEST_F(OpenExchangesTest, IndexedLookupsAndAddressChoiceMatchPlainScans_Seed2)
-{
-    Run(2, 3000);
-}
-
-TEST_F(OpenExchangesTest, IndexedLookupsAndAddressChoiceMatchPlainScans_Seed3)
-{
-    Run(3, 3000);
-}
+// Some way from the 32-bit wrap-around, just before it, and just before the low 32 bits turn
+// negative.
+INSTANTIATE_TEST_SUITE_P(SeedsAndStarts, OpenExchangesTest,
+                         ::testing::Values(std::make_tuple(1u, std::time_t{1300000000}),
+                                           std::make_tuple(2u, std::time_t{0x100000000 - 200}),
+                                           std::make_tuple(3u, std::time_t{0x80000000 - 200}),
+                                           std::make_tuple(4u, std::time_t{0x100000000 - 50})));

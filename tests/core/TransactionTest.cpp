@@ -168,3 +168,49 @@ TEST(TransactionManagerTest, TimesWrapAroundTheThirtyTwoBitBoundary)
     manager.RemoveExpiredTransactions();
     EXPECT_FALSE(manager.TransactionExists(1));
 }
+
+TEST(TransactionManagerTest, AStepOfTheExchangePutsOffItsSweep)
+{
+    FakeClock clock(1000);
+    TransactionManager manager;
+    manager.AddTransaction(1, offered, Client(1));
+    manager.AddTransaction(2, offered + 1, Client(2));
+    clock.Advance(3);
+    manager.Transactions(1).SetLastMessageType(DHCPOFFER);
+    clock.Advance(1);
+    manager.RemoveExpiredTransactions();  // 1 idle 1 s, 2 idle 4 s
+    EXPECT_TRUE(manager.TransactionExists(1));
+    EXPECT_FALSE(manager.TransactionExists(2));
+    clock.Advance(3);
+    manager.RemoveExpiredTransactions();
+    EXPECT_FALSE(manager.TransactionExists(1));
+}
+
+TEST(TransactionManagerTest, IdleForTwoToTheThirtyOneSecondsReadsAsTheClockSetBack)
+{
+    const std::time_t sweepTime = 0x90000000LL;
+    FakeClock clock(sweepTime - 3);
+    TransactionManager manager;
+    clock.Set(sweepTime - 0x80000000LL);
+    manager.AddTransaction(1, offered, Client(1));
+    clock.Advance(1);
+    manager.AddTransaction(2, offered + 1, Client(2));
+    clock.Set(sweepTime);
+    manager.RemoveExpiredTransactions();
+    EXPECT_TRUE(manager.TransactionExists(1));
+    EXPECT_FALSE(manager.TransactionExists(2));
+}
+
+TEST(TransactionManagerTest, AStepOfACopyLeavesTheStoredTransactionAsItWas)
+{
+    FakeClock clock(1000);
+    TransactionManager manager;
+    manager.AddTransaction(1, offered, Client(1));
+    Transaction copy = manager.Transactions(1);
+    clock.Advance(4);
+    copy.SetLastMessageType(DHCPOFFER);
+    EXPECT_EQ(copy.GetLastMessageTime(), 1004);
+    EXPECT_EQ(manager.Transactions(1).GetLastMessageType(), DHCPDISCOVER);
+    manager.RemoveExpiredTransactions();
+    EXPECT_FALSE(manager.TransactionExists(1));
+}
