@@ -88,10 +88,3 @@ std::optional<IPv4Address> AddressRuns::FirstFreeFrom(const IPv4Address& from) c
         return std::nullopt;
     return IPv4Address::FromValue(run->second + 1);
 }
-
-void AddressRuns::Clear()
-{
-    const std::lock_guard<std::mutex> lock(mutex);
-    holders.clear();
-    runs.clear();
-}

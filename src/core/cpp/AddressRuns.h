@@ -24,7 +24,6 @@ public:
     bool Contains(const IPv4Address& address) const;
     // The lowest address from `from` on that nobody holds; none when all up to 255.255.255.255 are held.
     std::optional<IPv4Address> FirstFreeFrom(const IPv4Address& from) const;
-    void Clear();
 
 private:
     mutable std::mutex mutex;
