@@ -44,8 +44,8 @@ private:
 
     // Precondition: TransactionExists(id).
     Table::iterator Stored(int id);
-    // Releases the transaction's offered address and client and destroys it; the caller has
-    // taken it out of bySecond.
+    // Releases the transaction's offered address and client and destroys it; taking it out of
+    // bySecond is the caller's part.
     void Forget(Table::iterator entry);
     void List(Transaction& transaction);
     // Takes the transaction out of the second of `time`, where it is listed.
