@@ -3,6 +3,7 @@
 #include "Assert.h"
 #include "Clock.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -59,6 +60,22 @@ void TransactionManager::Forget(Table::iterator entry)
     ReleaseOffered(transaction.offeredAddress);
     clients.Remove(transaction.clientIdentifier);
     transactions.erase(entry);
+}
+
+void TransactionManager::ForgetAll(const std::vector<Transaction*>& listed)
+{
+    // The look-ups of a batch go before its removals: being independent, their cache misses
+    // overlap, which in a large table is most of what a removal costs.
+    constexpr std::size_t batchSize = 32;
+    Table::iterator found[batchSize];
+    for (std::size_t begin = 0; begin < listed.size(); begin += batchSize)
+    {
+        const std::size_t count = std::min(batchSize, listed.size() - begin);
+        for (std::size_t i = 0; i < count; ++i)
+            found[i] = Stored(listed[begin + i]->transactionID);
+        for (std::size_t i = 0; i < count; ++i)
+            Forget(found[i]);
+    }
 }
 
 void TransactionManager::List(Transaction& transaction)
@@ -126,8 +143,7 @@ void TransactionManager::RemoveExpiredTransactions()
         auto second = bySecond.lower_bound(from);
         while (second != bySecond.end() && second->first <= to)
         {
-            for (const Transaction* transaction : second->second)
-                Forget(Stored(transaction->transactionID));
+            ForgetAll(second->second);
             second = bySecond.erase(second);
         }
     };

@@ -47,6 +47,8 @@ private:
     // Releases the transaction's offered address and client and destroys it; taking it out of
     // bySecond is the caller's part.
     void Forget(Table::iterator entry);
+    // Forget for each, the caller taking them out of bySecond.
+    void ForgetAll(const std::vector<Transaction*>& listed);
     void List(Transaction& transaction);
     // Takes the transaction out of the second of `time`, where it is listed.
     void Unlist(const Transaction& transaction, std::time_t time);
