@@ -113,10 +113,7 @@ void ServerFixture::SetUp()
     setenv("TEMP", tempFolder.c_str(), 1);
 
     network = std::make_unique<NetNamespacePair>(serverAddress, 16);
-    {
-        ScopedNetNamespace inServer(network->ServerNamespace());
-        server = std::make_unique<DHCPServer>();
-    }
+    server = NewServer();
     {
         ScopedNetNamespace inClient(network->ClientNamespace());
         client = std::make_unique<DhcpTestClient>(network->ClientInterface());
@@ -162,11 +159,16 @@ void ServerFixture::StopServer()
     server->Stop();
 }
 
+std::unique_ptr<DHCPServer> ServerFixture::NewServer() const
+{
+    ScopedNetNamespace inServer(network->ServerNamespace());
+    return std::make_unique<DHCPServer>();
+}
+
 void ServerFixture::RestartProgram()
 {
     server.reset();
-    ScopedNetNamespace inServer(network->ServerNamespace());
-    server = std::make_unique<DHCPServer>();
+    server = NewServer();
     server->GetSettings()->Load();
 }
 

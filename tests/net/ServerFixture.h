@@ -46,6 +46,8 @@ protected:
 
     void StartServer();
     void StopServer();
+    // A server built in the server's namespace, as the program builds it at its start.
+    std::unique_ptr<DHCPServer> NewServer() const;
     // Deletes the server and builds a new one that reads the settings file, as the program does
     // when it starts again; the new one has the leases file of the listening address loaded.
     void RestartProgram();

@@ -116,10 +116,7 @@ TEST_F(ServerLifecycleTest, ListensOnAnAddressWithALabel)
     network->IpInServer({"addr", "add", labelled + "/16", "dev", network->ServerInterface(), "label",
                          network->ServerInterface() + ":1"});
     server.reset();
-    {
-        ScopedNetNamespace inServer(network->ServerNamespace());
-        server = std::make_unique<DHCPServer>();
-    }
+    server = NewServer();
     server->GetSettings()->SetPreferredListeningAddress(IPv4Address(labelled));
     ASSERT_EQ(StartErrorCode(), 0);
     const std::optional<DhcpPacket> offer = Exchange(DhcpPacket::Make(1, NextXid(), Mac(40)));
@@ -132,10 +129,7 @@ TEST_F(ServerLifecycleTest, ANewServerLoadsTheLeasesOfTheLastRun)
     StartServer();
     const std::string address = ObtainLease(Mac(30));
     server.reset();
-    {
-        ScopedNetNamespace inServer(network->ServerNamespace());
-        server = std::make_unique<DHCPServer>();
-    }
+    server = NewServer();
     const std::vector<Lease> leases = server->GetAddressManager()->GetLeases();
     ASSERT_EQ(leases.size(), 1u);
     EXPECT_EQ(leases[0].GetIPAddress(), IPv4Address(address));
@@ -177,11 +171,7 @@ TEST_F(ServerLifecycleTest, ALeaseGrantedBeforeAKillIsLoadedByTheNextServer)
     std::this_thread::sleep_for(std::chrono::seconds(3));
     ASSERT_TRUE(child.Kill());
 
-    std::unique_ptr<DHCPServer> next;
-    {
-        ScopedNetNamespace inServer(network->ServerNamespace());
-        next = std::make_unique<DHCPServer>();
-    }
+    const std::unique_ptr<DHCPServer> next = NewServer();
     const std::vector<Lease> leases = next->GetAddressManager()->GetLeases();
     ASSERT_EQ(leases.size(), 1u);
     EXPECT_EQ(leases[0].GetIPAddress(), IPv4Address(address));
